@@ -1,6 +1,6 @@
 #include "announce/Announce.h"
 
-#include "platform/WavePlayer.h"
+#include "platform/services/WavePlayer.h"
 #include "resources/VoiceClips.h"
 
 #include <QResource>

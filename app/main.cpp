@@ -1,7 +1,7 @@
 #include "app/Application.h"
-#include "platform/Fonts.h"
-#include "platform/SingleInstance.h"
-#include "platform/TerminationSignal.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/services/SingleInstance.h"
+#include "platform/services/TerminationSignal.h"
 #include "ui/Afficher_Numero.h"
 #include "ui/u_LISTE_TIRVO.h"
 

@@ -6,7 +6,7 @@
 //   - the player's own time with an unpaced sink and without a device.
 // The paced sink is this program itself, started by alsa-lib's file plugin with --paced-sink.
 #include "announce/Announce.h"
-#include "platform/WavePlayer.h"
+#include "platform/services/WavePlayer.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

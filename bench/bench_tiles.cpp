@@ -2,7 +2,7 @@
 // analysis tiles in 400 hidden groups, filled the way the board builder fills them.
 // Prints times; asserts nothing.
 
-#include "platform/TileControl.h"
+#include "platform/widgets/TileControl.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

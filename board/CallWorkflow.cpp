@@ -1,7 +1,7 @@
 #include "board/CallWorkflow.h"
 
-#include "platform/InputBlocker.h"
-#include "platform/TileControl.h"
+#include "platform/services/InputBlocker.h"
+#include "platform/widgets/TileControl.h"
 #include "store/DbError.h"
 #include "store/Query.h"
 

@@ -1,7 +1,7 @@
 #include "board/TileBoard.h"
 
-#include "platform/Colors.h"
-#include "platform/TileControl.h"
+#include "platform/widgets/Colors.h"
+#include "platform/widgets/TileControl.h"
 #include "store/Query.h"
 
 #include <QCoreApplication>

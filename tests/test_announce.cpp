@@ -1,8 +1,8 @@
 // The spoken announcement: which clips a ticket number composes, the clips themselves, and the
 // real ALSA path, captured through a file sink.
 #include "announce/Announce.h"
-#include "platform/RecordingWavePlayer.h"
-#include "platform/WavePlayer.h"
+#include "RecordingWavePlayer.h"
+#include "platform/services/WavePlayer.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "StationTestMain.h"
 #include "TestDatabase.h"
 #include "board/TileBoard.h"
-#include "platform/TileControl.h"
+#include "platform/widgets/TileControl.h"
 #include "store/CallListStatements.h"
 #include "store/Connection.h"
 #include "store/Query.h"

@@ -2,7 +2,7 @@
 #include "StationTestMain.h"
 #include "board/CallWorkflow.h"
 #include "board/TileBoard.h"
-#include "platform/TileControl.h"
+#include "platform/widgets/TileControl.h"
 
 #include <QLabel>
 #include <QMouseEvent>

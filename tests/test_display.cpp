@@ -1,6 +1,6 @@
 // The public display window: its bands, colours, fonts and texts as drawn offscreen, and closing.
-#include "platform/DigitalClock.h"
-#include "platform/Fonts.h"
+#include "platform/widgets/DigitalClock.h"
+#include "platform/widgets/Fonts.h"
 #include "ui/Afficher_Numero.h"
 
 #include <QGlyphRun>

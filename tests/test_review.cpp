@@ -1,8 +1,8 @@
 #include "StationFixture.h"
 #include "StationTestMain.h"
 #include "TestDatabase.h"
-#include "platform/DateEdit.h"
-#include "platform/TileControl.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/TileControl.h"
 #include "ui/uF_liste_patient.h"
 #include "ui/u_LISTE_TIRVO.h"
 

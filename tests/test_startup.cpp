@@ -1,9 +1,9 @@
 #include "StationFixture.h"
 #include "StationTestMain.h"
 #include "TestDatabase.h"
-#include "platform/DateEdit.h"
-#include "platform/StatusBar.h"
-#include "platform/TileControl.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/StatusBar.h"
+#include "platform/widgets/TileControl.h"
 #include "ui/u_LISTE_TIRVO.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "StationFixture.h"
 #include "StationTestMain.h"
 #include "board/TileBoard.h"
-#include "platform/TileControl.h"
+#include "platform/widgets/TileControl.h"
 #include "store/CallListStatements.h"
 #include "store/Query.h"
 

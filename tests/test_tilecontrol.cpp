@@ -1,4 +1,4 @@
-#include "platform/TileControl.h"
+#include "platform/widgets/TileControl.h"
 
 #include <QImage>
 #include <QtTest>

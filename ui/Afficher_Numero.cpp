@@ -1,8 +1,8 @@
 #include "ui/Afficher_Numero.h"
 
-#include "platform/Colors.h"
-#include "platform/DigitalClock.h"
-#include "platform/Fonts.h"
+#include "platform/widgets/Colors.h"
+#include "platform/widgets/DigitalClock.h"
+#include "platform/widgets/Fonts.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>

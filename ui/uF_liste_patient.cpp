@@ -1,10 +1,10 @@
 #include "ui/uF_liste_patient.h"
 
-#include "platform/Colors.h"
-#include "platform/DateEdit.h"
-#include "platform/Fonts.h"
-#include "platform/InputBlocker.h"
-#include "platform/TileControl.h"
+#include "platform/widgets/Colors.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/services/InputBlocker.h"
+#include "platform/widgets/TileControl.h"
 #include "store/CallListStatements.h"
 #include "ui/u_LISTE_TIRVO.h"
 

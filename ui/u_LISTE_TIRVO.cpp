@@ -4,15 +4,15 @@
 #include "app/Application.h"
 #include "board/CallWorkflow.h"
 #include "board/TileBoard.h"
-#include "platform/Colors.h"
-#include "platform/DateEdit.h"
-#include "platform/Fonts.h"
-#include "platform/SingleInstance.h"
-#include "platform/StatusBar.h"
-#include "platform/TileControl.h"
-#include "platform/WavePlayer.h"
+#include "platform/widgets/Colors.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/services/SingleInstance.h"
+#include "platform/widgets/StatusBar.h"
+#include "platform/widgets/TileControl.h"
+#include "platform/services/WavePlayer.h"
 #include "store/CallListStatements.h"
-#include "store/LocalAddress.h"
+#include "platform/services/LocalAddress.h"
 #include "store/StationFile.h"
 #include "ui/Afficher_Numero.h"
 #include "ui/SplashScreen.h"
@@ -330,7 +330,7 @@ void TLISTE_TIRVO::runStartSteps() {
         UniConnection1.open();
         UniConnection1.setAutoCommit(true);
         dxStatusBar1->setPanelText(4, lines.at(1));
-        dxStatusBar1->setPanelText(6, store::GetLocalIP());
+        dxStatusBar1->setPanelText(6, localIPv4Address());
         cxDateEdit2->setDate(env.today());
         Liste_patient->close();
         Liste_patient->bindDate(0, cxDateEdit2->date());

@@ -1,7 +1,7 @@
 #include "StationFixture.h"
 
-#include "platform/StatusBar.h"
-#include "platform/TileControl.h"
+#include "platform/widgets/StatusBar.h"
+#include "platform/widgets/TileControl.h"
 #include "store/Connection.h"
 #include "store/Query.h"
 

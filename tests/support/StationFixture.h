@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TestDatabase.h"
-#include "platform/RecordingWavePlayer.h"
+#include "RecordingWavePlayer.h"
 #include "ui/Afficher_Numero.h"
 #include "ui/u_LISTE_TIRVO.h"
 

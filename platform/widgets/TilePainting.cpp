@@ -1,6 +1,6 @@
 // How the tile control draws its background, tiles, texts and scroll buttons.
 
-#include "platform/TileControl.h"
+#include "platform/widgets/TileControl.h"
 
 #include <QLinearGradient>
 #include <QPaintEvent>

@@ -1,4 +1,4 @@
-#include "platform/WavePlayer.h"
+#include "platform/services/WavePlayer.h"
 
 #include <alsa/asoundlib.h>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Tile.h"
-#include "platform/TileGroup.h"
-#include "platform/TileTypes.h"
+#include "platform/widgets/Tile.h"
+#include "platform/widgets/TileGroup.h"
+#include "platform/widgets/TileTypes.h"
 
 #include <QTimer>
 #include <QWidget>

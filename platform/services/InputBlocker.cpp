@@ -1,4 +1,4 @@
-#include "platform/InputBlocker.h"
+#include "platform/services/InputBlocker.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TileTypes.h"
+#include "platform/widgets/TileTypes.h"
 
 #include <QColor>
 #include <QRect>

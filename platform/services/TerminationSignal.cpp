@@ -1,4 +1,4 @@
-#include "platform/TerminationSignal.h"
+#include "platform/services/TerminationSignal.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

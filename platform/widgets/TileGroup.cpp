@@ -1,6 +1,6 @@
-#include "platform/TileGroup.h"
+#include "platform/widgets/TileGroup.h"
 
-#include "platform/TileControl.h"
+#include "platform/widgets/TileControl.h"
 
 #include <stdexcept>
 

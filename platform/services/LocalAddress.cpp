@@ -1,12 +1,10 @@
-#include "store/LocalAddress.h"
+#include "platform/services/LocalAddress.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <unistd.h>
 
-namespace store {
-
-QString GetLocalIP() {
+QString localIPv4Address() {
     char hostName[64] = {};
     if (gethostname(hostName, sizeof hostName - 1) != 0)
         return QString();
@@ -26,5 +24,3 @@ QString GetLocalIP() {
     freeaddrinfo(found);
     return result;
 }
-
-} // namespace store

@@ -1,4 +1,4 @@
-#include "platform/DateEdit.h"
+#include "platform/widgets/DateEdit.h"
 
 #include <QCalendarWidget>
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "platform/Tile.h"
+#include "platform/widgets/Tile.h"
 
-#include "platform/TileControl.h"
+#include "platform/widgets/TileControl.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "platform/DigitalClock.h"
+#include "platform/widgets/DigitalClock.h"
 
 #include <QTime>
 #include <QTimer>

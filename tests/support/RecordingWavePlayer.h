@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WavePlayer.h"
+#include "platform/services/WavePlayer.h"
 
 #include <QStringList>
 
