@@ -1,7 +1,7 @@
 #include "app/Application.h"
-#include "platform/widgets/Fonts.h"
 #include "platform/services/SingleInstance.h"
 #include "platform/services/TerminationSignal.h"
+#include "platform/widgets/Fonts.h"
 #include "ui/Afficher_Numero.h"
 #include "ui/u_LISTE_TIRVO.h"
 
@@ -44,6 +44,10 @@ int main(int argc, char** argv) {
     StationEnvironment environment;
     environment.instanceKey = SingleInstance::defaultKey();
     TLISTE_TIRVO LISTE_TIRVO(environment);
+    // Every exception that escapes an event handler ends in the main window's handler.
+    application.setExceptionHandler([&LISTE_TIRVO](QObject* sender, const std::exception& error) {
+        LISTE_TIRVO.AppException(sender, error);
+    });
     // Another instance runs and was asked to come forward: this one ends after its creation
     // handler, before its start timer could fire.
     if (LISTE_TIRVO.isSecondInstance())

@@ -10,9 +10,9 @@
 #include "CallListWriter.h"
 #include "app/Application.h"
 #include "board/TileBoard.h"
+#include "platform/services/WavePlayer.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/TileControl.h"
-#include "platform/services/WavePlayer.h"
 #include "store/CallListStatements.h"
 #include "ui/Afficher_Numero.h"
 #include "ui/u_LISTE_TIRVO.h"
@@ -20,8 +20,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 #include <cstdio>
 
@@ -121,20 +123,22 @@ struct CallTimes {
 };
 
 CallTimes timeCalls(TLISTE_TIRVO& window, TimingPlayer& player, int calls) {
+    TileControl* patientTiles = window.findChild<TileControl*>(QStringLiteral("Categories"));
+    TileControl* analysisTiles = window.findChild<TileControl*>(QStringLiteral("Liste_ANA"));
     std::vector<double> drawn;
     std::vector<double> rebuilt;
     for (int i = 0; i < calls; ++i) {
-        const int patient = std::min(i, window.Categories->tileCount() - 1);
-        window.Categories->click(window.Categories->tile(patient));
+        const int patient = std::min(i, patientTiles->tileCount() - 1);
+        patientTiles->click(patientTiles->tile(patient));
         Tile* analysis = nullptr;
-        for (int t = 0; t < window.Liste_ANA->tileCount() && !analysis; ++t)
-            if (window.Liste_ANA->tile(t)->group()->isVisible())
-                analysis = window.Liste_ANA->tile(t);
+        for (int t = 0; t < analysisTiles->tileCount() && !analysis; ++t)
+            if (analysisTiles->tile(t)->group()->isVisible())
+                analysis = analysisTiles->tile(t);
         if (!analysis)
             break;
-        const QPoint at = window.Liste_ANA->tileRect(analysis).center();
+        const QPoint at = analysisTiles->tileRect(analysis).center();
         player.clock.start();
-        QTest::mouseClick(window.Liste_ANA, Qt::LeftButton, {}, at);
+        QTest::mouseClick(analysisTiles, Qt::LeftButton, {}, at);
         const qint64 end = player.clock.nsecsElapsed();
         drawn.push_back(player.soundStart / 1e6);
         rebuilt.push_back((end - player.soundEnd) / 1e6);
@@ -174,19 +178,21 @@ int main(int argc, char** argv) {
     window.show();
     QTest::qWait(50);
     window.Timer1Timer();
-    window.cxButton2Click();
+    window.findChild<QToolButton*>(QStringLiteral("cxButton2"))->click();
+    auto* refresh = window.findChild<QPushButton*>(QStringLiteral("cxButton3"));
     QCoreApplication::processEvents();
 
     std::vector<double> builds;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer clock;
         clock.start();
-        window.Liste_pat();
+        refresh->click();
         builds.push_back(clock.nsecsElapsed() / 1e6);
     }
     const double build = median(builds);
     const double memory = residentMegabytes();
-    const int tiles = window.Categories->tileCount() + window.Liste_ANA->tileCount();
+    const int tiles = window.findChild<TileControl*>(QStringLiteral("Categories"))->tileCount() +
+                      window.findChild<TileControl*>(QStringLiteral("Liste_ANA"))->tileCount();
     const CallTimes call = timeCalls(window, player, 5);
 
     std::printf("patients %d x %d analyses, %d tiles on the board\n", patients, analysesPerPatient,

@@ -1,18 +1,16 @@
 #include "board/CallWorkflow.h"
 
+#include "announce/Announce.h"
 #include "platform/services/InputBlocker.h"
 #include "platform/widgets/TileControl.h"
 #include "store/DbError.h"
 #include "store/Query.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <limits>
 #include <stdexcept>
 
 namespace {
-
-const QString displayOpenFlag = QStringLiteral("F");
 
 // A ticket text that is no number is shown but neither spoken nor served.
 struct NotATicketNumber : std::runtime_error {
@@ -27,12 +25,8 @@ struct NotATicketNumber : std::runtime_error {
 
 CallWorkflow::CallWorkflow(Parts callParts) : parts(std::move(callParts)) {}
 
-void CallWorkflow::setDisplay(Display shownOn) {
+void CallWorkflow::setDisplay(TicketDisplay shownOn) {
     display = std::move(shownOn);
-}
-
-bool CallWorkflow::displayOpen() const {
-    return parts.Label3->text() == displayOpenFlag;
 }
 
 std::optional<int> CallWorkflow::ticketNumber(const QString& text) {
@@ -59,10 +53,8 @@ std::optional<int> CallWorkflow::ticketNumber(const QString& text) {
 }
 
 void CallWorkflow::showOnDisplay(const QString& ticket, const QString& analysis) {
-    display.Label1->setText(ticket);
-    display.Label3->setText(analysis);
     // The number must be on the screen before the sound starts.
-    display.Label1->repaint();
+    display.show(ticket, analysis);
     QCoreApplication::processEvents();
 }
 
@@ -70,79 +62,73 @@ void CallWorkflow::speak(const QString& ticket) {
     const std::optional<int> number = ticketNumber(ticket);
     if (!number)
         throw NotATicketNumber(ticket);
-    parts.tirvo(*number);
+    announce::announceTicket(*number, *parts.player);
 }
 
-void CallWorkflow::validate(const AnalysisTileKeys& keys, const QString& ticket) {
-    parts.Update_valide->bindText(0, keys.COD_RECH);
-    parts.Update_valide->bindText(1, keys.TYPE_PARA);
+void CallWorkflow::markServed(const AnalysisTileKeys& keys, const QString& ticket) {
+    parts.markServed->bindText(0, keys.visit);
+    parts.markServed->bindText(1, keys.analysisType);
     try {
-        parts.Update_valide->execute();
+        parts.markServed->execute();
     } catch (const store::DbError& error) {
         // The number was shown and spoken: say plainly that it was not marked as served.
         throw store::DbError(
             QStringLiteral("Ticket %1, %2 : NON marqué servi (Valider Patient "
                            "pour réessayer). %3")
-                .arg(ticket, keys.TYPE_PARA.toString(), QString::fromUtf8(error.what()))
+                .arg(ticket, keys.analysisType.toString(), QString::fromUtf8(error.what()))
                 .toStdString());
     }
 }
 
-void CallWorkflow::ArticlesClick(Tile* Sender) {
+void CallWorkflow::callAnalysis(Tile* tile) {
     // Clicks queued while the call runs (during the sound, during the rebuild) are dropped.
     InputBlocker blockInput;
-    if (parts.Liste_ANALYSE->recordCount() == 0)
+    if (parts.analyses->recordCount() == 0)
         return;
     // From here on only these copies are used: the rebuild discards the clicked tile.
-    const QString ticket = Sender->text(0);
-    const QString visit = Sender->text(1);
-    const QString analysis = Sender->text(2);
-    const auto keys = Sender->userData().value<AnalysisTileKeys>();
-    parts.Label4->setText(visit);
-    parts.Label5->setText(analysis);
-    parts.Label6->setText(ticket);
-    lastCall = keys;
+    calls.ticket = tile->text(0);
+    calls.visit = tile->text(1);
+    calls.analysis = tile->text(2);
+    calls.lastCall = tile->userData().value<AnalysisTileKeys>();
+    const AnalysisTileKeys keys = *calls.lastCall;
+    const QString ticket = calls.ticket;
 
-    showOnDisplay(ticket, analysis);
+    showOnDisplay(ticket, calls.analysis);
     speak(ticket);
-    validate(keys, ticket);
-    parts.Liste_pat();
-
-    const int remembered = parts.board->rememberedPatientIndex;
-    if (remembered != -1 && remembered < parts.Groupe1->tileCount())
-        parts.Categories->click(parts.Groupe1->tile(remembered));
-    parts.board->rememberedPatientIndex = -1;
+    markServed(keys, ticket);
+    parts.board->rebuild();
+    parts.board->selectRememberedPatient();
 }
 
-void CallWorkflow::MONADATE() {
+void CallWorkflow::recall() {
     InputBlocker blockInput;
-    if (parts.Liste_ANALYSE->recordCount() == 0)
+    if (parts.analyses->recordCount() == 0)
         return;
-    if (!displayOpen())
+    if (!calls.displayOpen)
         return;
-    showOnDisplay(parts.Label6->text(), parts.Label5->text());
-    speak(display.Label1->text());
+    showOnDisplay(calls.ticket, calls.analysis);
+    speak(calls.ticket);
 }
 
-void CallWorkflow::cxButton8Click() {
-    if (!displayOpen()) {
+void CallWorkflow::validateLastCall() {
+    if (!calls.displayOpen) {
         parts.informationBox(QStringLiteral("La fenêtre d'tirvo du Patients doit être ouverte"));
         return;
     }
     // Before any call the state holds placeholders that name no analysis.
-    if (!lastCall)
+    if (!calls.lastCall)
         return;
     InputBlocker blockInput;
-    validate(*lastCall, parts.Label6->text());
-    parts.Liste_ANALYSE->refresh();
-    parts.Liste_pat();
+    markServed(*calls.lastCall, calls.ticket);
+    parts.analyses->refresh();
+    parts.board->rebuild();
 }
 
-void CallWorkflow::cxButton2Click() {
-    display.show();
-    parts.Label3->setText(displayOpenFlag);
+void CallWorkflow::openDisplay() {
+    display.open();
+    calls.displayOpen = true;
 }
 
 void CallWorkflow::displayClosed() {
-    parts.Label3->setText(QString());
+    calls.displayOpen = false;
 }

@@ -6,48 +6,57 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class Tile;
+class WavePlayer;
+
+// The public display as a call sees it.
+struct TicketDisplay {
+    // Writes the ticket and the analysis and has them drawn before returning.
+    std::function<void(const QString& ticket, const QString& analysis)> show;
+    // Brings the window up full-screen.
+    std::function<void()> open;
+};
+
+// What the calls remember. Before the first call the texts hold the placeholder "0".
+struct CallState {
+    bool displayOpen = false;
+    QString ticket = QStringLiteral("0");
+    QString visit = QStringLiteral("0");
+    QString analysis = QStringLiteral("0");
+    // The keys of the last call, as the database sent them; none before the first call.
+    std::optional<AnalysisTileKeys> lastCall;
+};
 
 // Calling a ticket from the main window: an analysis-tile click shows the number on the public
 // display, speaks it, marks the analysis as served and rebuilds the board with the patient
 // selected again; the recall repeats the last call; "Valider Patient" marks it once more.
-// The call state lives in the main window's invisible labels.
 class CallWorkflow {
 public:
     struct Parts {
-        // The main window's state labels: display-open flag, visit code, analysis type, ticket.
-        QLabel* Label3 = nullptr;
-        QLabel* Label4 = nullptr;
-        QLabel* Label5 = nullptr;
-        QLabel* Label6 = nullptr;
         TileBoard* board = nullptr;
-        TileControl* Categories = nullptr;
-        TileGroup* Groupe1 = nullptr;
-        store::Query* Liste_ANALYSE = nullptr;
-        store::Query* Update_valide = nullptr;
-        std::function<void()> Liste_pat;
-        std::function<void(int)> tirvo;
+        // The analyses of the last patient group built: an empty result makes the analysis
+        // click and the recall do nothing.
+        store::Query* analyses = nullptr;
+        store::Query* markServed = nullptr;
+        WavePlayer* player = nullptr;
         std::function<void(const QString&)> informationBox;
-    };
-    // The public display's number and analysis labels, and how to show the window.
-    struct Display {
-        QLabel* Label1 = nullptr;
-        QLabel* Label3 = nullptr;
-        std::function<void()> show;
     };
 
     explicit CallWorkflow(Parts parts);
-    void setDisplay(Display display);
+    void setDisplay(TicketDisplay display);
 
-    void ArticlesClick(Tile* Sender);
-    void MONADATE();
-    void cxButton8Click();
-    void cxButton2Click();
+    // A click on an analysis tile (`ArticlesClick`).
+    void callAnalysis(Tile* tile);
+    // The recall button (`MONADATE`).
+    void recall();
+    // "Valider Patient" (`cxButton8Click`).
+    void validateLastCall();
+    // The second-screen button (`cxButton2Click`).
+    void openDisplay();
     // The public display was closed.
     void displayClosed();
 
-    bool displayOpen() const;
+    const CallState& state() const { return calls; }
 
     // The ticket text as a signed 32-bit number: decimal digits with an optional sign, leading
     // zeros accepted; nothing else.
@@ -56,10 +65,9 @@ public:
 private:
     void showOnDisplay(const QString& ticket, const QString& analysis);
     void speak(const QString& ticket);
-    void validate(const AnalysisTileKeys& keys, const QString& ticket);
+    void markServed(const AnalysisTileKeys& keys, const QString& ticket);
 
     Parts parts;
-    Display display;
-    // The keys of the last call, as the database sent them; none before the first call.
-    std::optional<AnalysisTileKeys> lastCall;
+    TicketDisplay display;
+    CallState calls;
 };

@@ -34,7 +34,7 @@ void TileBoard::applyAreaSettings(TileControl* area, QSize itemSize) {
     area->setFocusPolicy(Qt::NoFocus);
 }
 
-void TileBoard::Liste_pat() {
+void TileBoard::rebuild() {
     if (building) {
         restartRequested = true;
         return;
@@ -47,12 +47,34 @@ void TileBoard::Liste_pat() {
     do {
         restartRequested = false;
     } while (!buildOnce());
+    const int selection = pendingSelection;
+    pendingSelection = -1;
+    if (selection != -1)
+        selectPatientAt(selection);
+    if (parts.built)
+        parts.built();
+}
+
+void TileBoard::selectRememberedPatient() {
+    const int remembered = rememberedPatientIndex;
+    rememberedPatientIndex = -1;
+    if (building)
+        pendingSelection = remembered;
+    else
+        selectPatientAt(remembered);
+}
+
+void TileBoard::selectPatientAt(int position) {
+    if (position != -1 && position < parts.patientGroup->tileCount()) {
+        parts.patientTiles->click(parts.patientGroup->tile(position));
+        rememberedPatientIndex = -1;
+    }
 }
 
 void TileBoard::clearBoard() {
-    parts.Categories->removeAllTiles();
-    parts.Liste_ANA->removeAllGroups();
-    parts.Liste_ANA->removeAllTiles();
+    parts.patientTiles->removeAllTiles();
+    parts.analysisTiles->removeAllGroups();
+    parts.analysisTiles->removeAllTiles();
 }
 
 bool TileBoard::buildOnce() {
@@ -86,7 +108,7 @@ bool TileBoard::buildOnce() {
         if (!visit.isEmpty() && !visitsShown.contains(visit.bytes)) {
             visitsShown.insert(visit.bytes);
             addPatientTile();
-            CreateArticleGroupes(parts.Categories->tile(parts.Categories->tileCount() - 1));
+            addAnalysisGroup(parts.patientTiles->tile(parts.patientTiles->tileCount() - 1));
         }
         if (waiting()) {
             handlePendingMessages();
@@ -107,7 +129,7 @@ void TileBoard::addPatientTile() {
     const store::Query& patients = *parts.patients;
     const QString ticket = patients.fieldText("NUM_PAS");
     const QColor fill = winColor(patients.fieldInteger("COLOR_SEXE"));
-    Tile* tile = parts.Categories->addTile(parts.Groupe1);
+    Tile* tile = parts.patientTiles->addTile(parts.patientGroup);
     tile->setSize(TileSize::Large);
     tile->setGradientBeginColor(fill);
     tile->setGradientEndColor(fill);
@@ -132,23 +154,23 @@ void TileBoard::addPatientTile() {
     tile->setTextPlacement(3, TilePlacement::BottomRight);
 
     tile->setUserData(QVariant::fromValue(PatientTileKeys{patients.fieldKey("COD_RECH"), -1}));
-    tile->setClickHandler([this](Tile* clicked) { analyseClick(clicked); });
+    tile->setClickHandler([this](Tile* clicked) { showAnalysesOf(clicked); });
 }
 
-void TileBoard::CreateArticleGroupes(Tile* Sender) {
+void TileBoard::addAnalysisGroup(Tile* patient) {
     store::Query& analyses = *parts.analyses;
     // Both windows bind the visit code of the patient row the tile was built from.
-    auto keys = Sender->userData().value<PatientTileKeys>();
+    auto keys = patient->userData().value<PatientTileKeys>();
     analyses.close();
-    analyses.bindText(0, keys.COD_RECH);
+    analyses.bindText(0, keys.visit);
     analyses.open();
     if (waiting() && analyses.recordCount() == 0)
         return;
 
-    TileGroup* group = parts.Liste_ANA->addGroup(QStringLiteral("G") + Sender->text(0));
+    TileGroup* group = parts.analysisTiles->addGroup(QStringLiteral("G") + patient->text(0));
     group->setVisible(false);
     keys.analysisGroup = group->index();
-    Sender->setUserData(QVariant::fromValue(keys));
+    patient->setUserData(QVariant::fromValue(keys));
 
     analyses.first();
     const int count = analyses.recordCount();
@@ -158,13 +180,13 @@ void TileBoard::CreateArticleGroupes(Tile* Sender) {
         analyses.next();
     }
     if (!waiting())
-        parts.Categories->click(parts.Categories->tile(0));
+        parts.patientTiles->click(parts.patientTiles->tile(0));
 }
 
 void TileBoard::addAnalysisTile(TileGroup* group) {
     const store::Query& analyses = *parts.analyses;
     const QColor fill = winColor(analyses.fieldInteger("COLOR"));
-    Tile* tile = parts.Liste_ANA->addTile(group);
+    Tile* tile = parts.analysisTiles->addTile(group);
     tile->setSize(TileSize::Regular);
     tile->setGradientBeginColor(fill);
     tile->setGradientEndColor(fill);
@@ -181,19 +203,19 @@ void TileBoard::addAnalysisTile(TileGroup* group) {
     tile->setTextPlacement(3, TilePlacement::BottomRight);
     tile->setUserData(QVariant::fromValue(
         AnalysisTileKeys{analyses.fieldKey("COD_RECH"), analyses.fieldKey("TYPE_PARA")}));
-    tile->setClickHandler(parts.ArticlesClick);
+    tile->setClickHandler(parts.analysisClicked);
 }
 
-void TileBoard::analyseClick(Tile* Sender) {
+void TileBoard::showAnalysesOf(Tile* patient) {
     if (waiting())
-        rememberedPatientIndex = Sender->index();
-    TileControl* area = parts.Liste_ANA;
+        rememberedPatientIndex = patient->index();
+    TileControl* area = parts.analysisTiles;
     area->setGroupLayout(TileGroupLayout::Vertical);
     area->setGroupBlockMaxColumnCount(1);
     area->setGroupIndent(1);
     // The group built for this very tile, not the first one whose name matches: ticket numbers
     // need not be unique on a board, nor fit a name.
-    const int shown = Sender->userData().value<PatientTileKeys>().analysisGroup;
+    const int shown = patient->userData().value<PatientTileKeys>().analysisGroup;
     for (int i = 0; i < area->groupCount(); ++i)
         area->group(i)->setVisible(i == shown);
 }

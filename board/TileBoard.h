@@ -15,12 +15,12 @@ class Query;
 
 // The keys a tile carries for the statements run from it, as the bytes the database sent.
 struct PatientTileKeys {
-    store::DbText COD_RECH;
+    store::DbText visit;
     int analysisGroup = -1; // position of its group in the analysis area, -1 for none
 };
 struct AnalysisTileKeys {
-    store::DbText COD_RECH;
-    store::DbText TYPE_PARA;
+    store::DbText visit;
+    store::DbText analysisType;
 };
 Q_DECLARE_METATYPE(PatientTileKeys)
 Q_DECLARE_METATYPE(AnalysisTileKeys)
@@ -40,28 +40,33 @@ class TileBoard {
 public:
     struct Parts {
         BoardKind kind = BoardKind::Waiting;
-        TileControl* Categories = nullptr;
-        TileGroup* Groupe1 = nullptr;
-        TileControl* Liste_ANA = nullptr;
+        TileControl* patientTiles = nullptr;
+        TileGroup* patientGroup = nullptr;
+        TileControl* analysisTiles = nullptr;
         store::Query* patients = nullptr;
         store::Query* analyses = nullptr;
         // The date to build for, read at the start of every build (empty: no date).
         std::function<QDateTime()> workingDate;
-        std::function<void(Tile*)> ArticlesClick;
+        std::function<void(Tile*)> analysisClicked;
+        // Called when a build has completed (not when one was cut short to start over).
+        std::function<void()> built;
     };
 
     explicit TileBoard(Parts parts);
 
-    // Builds the whole board. A build requested while one runs (the main board lets the message
-    // loop run between patients) is not nested: the running build starts over with the date
-    // of that moment, so the last request wins and no tile is read after it was discarded.
-    void Liste_pat();
-    void CreateArticleGroupes(Tile* Sender);
-    // Shows the clicked patient's analysis group and hides all others.
-    void analyseClick(Tile* Sender);
-
+    // Builds the whole board (the windows' `Liste_pat`). A build requested while one runs (the
+    // main board lets the message loop run between patients) is not nested: the running build
+    // starts over with the date of that moment, so the last request wins and no tile is read
+    // after it was discarded.
+    void rebuild();
     bool isBuilding() const { return building; }
-    int rememberedPatientIndex = 0;
+
+    // Clicks the patient tile whose position was remembered by the last patient click, once the
+    // board is complete (at once, or at the end of the build that is running), then forgets the
+    // position.
+    void selectRememberedPatient();
+    // Position of the last clicked patient tile on the main board; -1 when none is remembered.
+    int rememberedPatient() const { return rememberedPatientIndex; }
 
     // The tile settings both windows share; only the item size differs.
     static void applyAreaSettings(TileControl* area, QSize itemSize);
@@ -70,11 +75,18 @@ private:
     // Returns false when a newer request cut the build short.
     bool buildOnce();
     void addPatientTile();
+    void addAnalysisGroup(Tile* patient);
     void addAnalysisTile(TileGroup* group);
+    // Shows the clicked patient's analysis group and hides all others.
+    void showAnalysesOf(Tile* patient);
     void clearBoard();
+    void selectPatientAt(int position);
     bool waiting() const { return parts.kind == BoardKind::Waiting; }
 
     Parts parts;
     bool building = false;
     bool restartRequested = false;
+    int rememberedPatientIndex = 0;
+    // A re-selection asked for while a build ran; done when that build completes.
+    int pendingSelection = -1;
 };

@@ -1,7 +1,7 @@
 // The spoken announcement: which clips a ticket number composes, the clips themselves, and the
 // real ALSA path, captured through a file sink.
-#include "announce/Announce.h"
 #include "RecordingWavePlayer.h"
+#include "announce/Announce.h"
 #include "platform/services/WavePlayer.h"
 
 #include <QDir>

@@ -35,13 +35,13 @@ struct Board {
         Liste_ANA.resize(141, 479);
         TileBoard::Parts parts;
         parts.kind = kind;
-        parts.Categories = &Categories;
-        parts.Groupe1 = Categories.addGroup(QStringLiteral("Groupe1"));
-        parts.Liste_ANA = &Liste_ANA;
+        parts.patientTiles = &Categories;
+        parts.patientGroup = Categories.addGroup(QStringLiteral("Groupe1"));
+        parts.analysisTiles = &Liste_ANA;
         parts.patients = patients.get();
         parts.analyses = analyses.get();
         parts.workingDate = [this] { return date; };
-        parts.ArticlesClick = [](Tile*) {};
+        parts.analysisClicked = [](Tile*) {};
         board = std::make_unique<TileBoard>(parts);
     }
 
@@ -101,7 +101,7 @@ private slots:
 void TestBoard::waitingBoardShowsEveryWaitingVisitOnce() {
     TestDatabase db({"calllist_table.sql", "board_cases.sql"});
     Board board(db, BoardKind::Waiting);
-    board.board->Liste_pat();
+    board.board->rebuild();
     QStringList tickets = board.ticketsOnBoard();
     tickets.sort();
     // Visit 010 once although it has two kinds of waiting mark; no tile for the empty visit
@@ -128,7 +128,7 @@ void TestBoard::analysesOfEachPatientTile() {
     QFETCH(QStringList, types);
     TestDatabase db({"calllist_table.sql", "board_cases.sql"});
     Board board(db, BoardKind::Waiting);
-    board.board->Liste_pat();
+    board.board->rebuild();
     QStringList shown = board.analysesOf(visit);
     shown.sort();
     types.sort();
@@ -138,7 +138,7 @@ void TestBoard::analysesOfEachPatientTile() {
 void TestBoard::patientTileTexts() {
     TestDatabase db({"calllist_table.sql", "board_cases.sql"});
     Board board(db, BoardKind::Waiting);
-    board.board->Liste_pat();
+    board.board->rebuild();
     for (int i = 0; i < board.Categories.tileCount(); ++i) {
         const Tile* tile = board.Categories.tile(i);
         QCOMPARE(tile->size(), TileSize::Large);
@@ -164,7 +164,7 @@ void TestBoard::patientTileTexts() {
 void TestBoard::servedBoardSelectsTheFirstPatient() {
     TestDatabase db({"calllist_table.sql", "board_cases.sql"});
     Board board(db, BoardKind::Served);
-    board.board->Liste_pat();
+    board.board->rebuild();
     // The visit date with a time of day is on the served list.
     QCOMPARE(board.ticketsOnBoard(), (QStringList{"10", "50"}));
     QCOMPARE(board.Categories.focusedTile(), board.Categories.tile(0));
@@ -176,10 +176,10 @@ void TestBoard::dateWithoutRowsGivesEmptyAreas() {
     TestDatabase db({"calllist_table.sql", "board_cases.sql"});
     for (BoardKind kind : {BoardKind::Waiting, BoardKind::Served}) {
         Board board(db, kind);
-        board.board->Liste_pat();
+        board.board->rebuild();
         QVERIFY(board.Categories.tileCount() > 0);
         board.date = QDateTime(QDate(2026, 1, 1), QTime(0, 0));
-        board.board->Liste_pat();
+        board.board->rebuild();
         QCOMPARE(board.Categories.tileCount(), 0);
         QCOMPARE(board.Liste_ANA.groupCount(), 0);
         QCOMPARE(board.Liste_ANA.tileCount(), 0);
@@ -190,10 +190,10 @@ void TestBoard::emptiedDateShowsEmptyBoardAndTimeOfDayIsCut() {
     TestDatabase db({"calllist_table.sql", "board_cases.sql"});
     Board board(db, BoardKind::Waiting);
     board.date = QDateTime(workingDay, QTime(10, 15));
-    board.board->Liste_pat();
+    board.board->rebuild();
     QCOMPARE(board.Categories.tileCount(), 4);
     board.date = QDateTime();
-    board.board->Liste_pat();
+    board.board->rebuild();
     QCOMPARE(board.Categories.tileCount(), 0);
     QCOMPARE(board.Liste_ANA.groupCount(), 0);
 }
@@ -222,7 +222,7 @@ void TestBoard::namesAndKeysInEveryCharacterSet() {
                               "'Zoé', '2026-03-02', null, 'F', null, 255, %2, 1)")
                    .arg(surname, analysis));
     Board board(db, BoardKind::Waiting);
-    board.board->Liste_pat();
+    board.board->rebuild();
     QCOMPARE(board.Categories.tileCount(), 1);
     QCOMPARE(board.Categories.tile(0)->text(2), charSet == QLatin1String("NONE")
                                                     ? QStringLiteral("Lefèvre Zoé")
@@ -233,10 +233,10 @@ void TestBoard::namesAndKeysInEveryCharacterSet() {
     const auto keys = board.Liste_ANA.tile(0)->userData().value<AnalysisTileKeys>();
     const auto text = statements::Update_valide();
     Query update(board.connection, text.lines, text.settings);
-    update.bindText(0, keys.COD_RECH);
-    update.bindText(1, keys.TYPE_PARA);
+    update.bindText(0, keys.visit);
+    update.bindText(1, keys.analysisType);
     QCOMPARE(update.execute(), 1);
-    board.board->Liste_pat();
+    board.board->rebuild();
     QCOMPARE(board.Categories.tileCount(), 0);
 }
 
@@ -248,14 +248,14 @@ void TestBoard::rebuildRequestedDuringABuildStartsOver() {
     int requests = 0;
     QTimer::singleShot(0, [&] {
         ++requests;
-        board.board->Liste_pat();
+        board.board->rebuild();
     });
     QTimer::singleShot(0, [&] {
         ++requests;
         board.date = QDateTime(QDate(2026, 3, 1), QTime(0, 0));
-        board.board->Liste_pat();
+        board.board->rebuild();
     });
-    board.board->Liste_pat();
+    board.board->rebuild();
     QCOMPARE(requests, 2);
     QVERIFY(!board.board->isBuilding());
     // The last request wins: the board of 2026-03-01, once.
@@ -273,10 +273,10 @@ void TestBoard::patientClickWhileTheBoardGrows() {
         board.Categories.click(board.Categories.tile(0));
         seen = board.shownAnalyses();
     });
-    board.board->Liste_pat();
+    board.board->rebuild();
     seen.sort();
     QCOMPARE(seen, (QStringList{"BIOCHIMIE", "HÉMATO"}));
-    QCOMPARE(board.board->rememberedPatientIndex, 0);
+    QCOMPARE(board.board->rememberedPatient(), 0);
 }
 
 STATION_TEST_MAIN(TestBoard)

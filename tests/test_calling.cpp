@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -39,6 +40,7 @@ private slots:
     void clicksDuringACallAreDropped();
     void failedUpdateIsShownAndCanBeValidatedLater();
     void closingTheDisplayClearsTheFlag();
+    void callDuringABuildSelectsThePatientOnTheFinishedBoard();
 };
 
 void TestCalling::ticketNumber_data() {
@@ -71,20 +73,20 @@ void TestCalling::ticketNumber() {
 void TestCalling::callShowsSpeaksServesAndSelectsAgain() {
     TestDatabase db({"calllist_table.sql", "calling_morning.sql"});
     StationFixture station(db);
-    QTest::mouseClick(station.window->cxButton2, Qt::LeftButton);
+    station.openDisplay();
     station.clickPatient(0);
     QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
 
     QCOMPARE(station.display->Label1->text(), QStringLiteral("1"));
     QCOMPARE(station.display->Label3->text(), QStringLiteral("HÉMATO"));
     QCOMPARE(station.player.clips, clips({"TADKIRA", "FA1"}));
-    QCOMPARE(station.window->Label4->text(), QStringLiteral("02/03/2026001"));
-    QCOMPARE(station.window->Label5->text(), QStringLiteral("HÉMATO"));
-    QCOMPARE(station.window->Label6->text(), QStringLiteral("1"));
+    QCOMPARE(station.callState().visit, QStringLiteral("02/03/2026001"));
+    QCOMPARE(station.callState().analysis, QStringLiteral("HÉMATO"));
+    QCOMPARE(station.callState().ticket, QStringLiteral("1"));
     QCOMPARE(station.mark("02/03/2026001", "HÉMATO"), QStringLiteral("True"));
     QCOMPARE(station.selectedPatient(), 0);
     QCOMPARE(station.shownAnalyses(), QStringList{"BIOCHIMIE"});
-    QCOMPARE(station.window->board().rememberedPatientIndex, -1);
+    QCOMPARE(station.window->board().rememberedPatient(), -1);
     QVERIFY(station.message().isEmpty());
 }
 
@@ -97,7 +99,7 @@ void TestCalling::secondCallWithoutPatientClickSelectsNothing() {
     QVERIFY(station.clickAnalysis(QStringLiteral("BIOCHIMIE")));
     QCOMPARE(station.selectedPatient(), -1);
     QVERIFY(station.shownAnalyses().isEmpty());
-    QCOMPARE(station.window->Categories->tileCount(), 3);
+    QCOMPARE(station.patientTiles().tileCount(), 3);
 }
 
 void TestCalling::lastAnalysisOfAMiddlePatientSelectsTheNext() {
@@ -108,7 +110,7 @@ void TestCalling::lastAnalysisOfAMiddlePatientSelectsTheNext() {
     QCOMPARE(station.display->Label1->text(), QStringLiteral("007"));
     QCOMPARE(station.player.clips, clips({"TADKIRA", "FA7"}));
     QCOMPARE(station.selectedPatient(), 1);
-    QCOMPARE(station.window->Categories->tile(1)->text(0), QStringLiteral("A12"));
+    QCOMPARE(station.patientTiles().tile(1)->text(0), QStringLiteral("A12"));
     QCOMPARE(station.shownAnalyses(), QStringList{"COAG"});
 }
 
@@ -118,27 +120,27 @@ void TestCalling::lastAnalysisOfTheLastPatientSelectsNothing() {
     station.clickPatient(3);
     QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
     QCOMPARE(station.player.clips, clips({"TADKIRA", "FA300", "WA", "FA5"}));
-    QCOMPARE(station.window->Categories->tileCount(), 3);
+    QCOMPARE(station.patientTiles().tileCount(), 3);
     QCOMPARE(station.selectedPatient(), -1);
-    QCOMPARE(station.window->board().rememberedPatientIndex, -1);
+    QCOMPARE(station.window->board().rememberedPatient(), -1);
     QVERIFY(station.message().isEmpty());
 }
 
 void TestCalling::ticketThatIsNoNumberIsShownOnlyThenValidated() {
     TestDatabase db({"calllist_table.sql", "calling_morning.sql"});
     StationFixture station(db);
-    QTest::mouseClick(station.window->cxButton2, Qt::LeftButton);
+    station.openDisplay();
     station.clickPatient(2);
     QVERIFY(station.clickAnalysis(QStringLiteral("COAG")));
     QCOMPARE(station.display->Label1->text(), QStringLiteral("A12"));
     QCOMPARE(station.player.clips, noClips);
     QVERIFY(station.mark("02/03/2026003", "COAG").isEmpty());
     QVERIFY(!station.message().isEmpty());
-    QCOMPARE(station.window->board().rememberedPatientIndex, 2);
+    QCOMPARE(station.window->board().rememberedPatient(), 2);
 
-    QTest::mouseClick(station.window->cxButton8, Qt::LeftButton);
+    station.validatePatient();
     QCOMPARE(station.mark("02/03/2026003", "COAG"), QStringLiteral("True"));
-    QCOMPARE(station.window->Categories->tileCount(), 3);
+    QCOMPARE(station.patientTiles().tileCount(), 3);
     QCOMPARE(station.player.clips, noClips);
     QVERIFY(station.message().isEmpty());
 }
@@ -151,7 +153,7 @@ void TestCalling::callWithTheDisplayClosed() {
     QCOMPARE(station.mark("02/03/2026002", "SÉROLOGIE"), QStringLiteral("True"));
     QCOMPARE(station.player.clips, clips({"TADKIRA", "FA7"}));
     QVERIFY(!station.display->isVisible());
-    QTest::mouseClick(station.window->cxButton2, Qt::LeftButton);
+    station.openDisplay();
     QVERIFY(station.display->isVisible());
     QCOMPARE(station.display->Label1->text(), QStringLiteral("007"));
     QCOMPARE(station.display->Label3->text(), QStringLiteral("SÉROLOGIE"));
@@ -161,12 +163,12 @@ void TestCalling::recall() {
     TestDatabase db({"calllist_table.sql", "calling_morning.sql"});
     StationFixture station(db);
     // Display closed: nothing, no message.
-    QTest::mouseClick(station.window->cxButton4, Qt::LeftButton);
+    station.recall();
     QCOMPARE(station.player.clips, noClips);
     QVERIFY(station.boxes.isEmpty());
     // Display open before any call: the placeholders.
-    QTest::mouseClick(station.window->cxButton2, Qt::LeftButton);
-    QTest::mouseClick(station.window->cxButton4, Qt::LeftButton);
+    station.openDisplay();
+    station.recall();
     QCOMPARE(station.display->Label1->text(), QStringLiteral("0"));
     QCOMPARE(station.display->Label3->text(), QStringLiteral("0"));
     QCOMPARE(station.player.clips, clips({"TADKIRA", "FA0"}));
@@ -175,17 +177,17 @@ void TestCalling::recall() {
     QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
     station.player.clips.clear();
     station.display->Label1->setText(QStringLiteral("x"));
-    QTest::mouseClick(station.window->cxButton4, Qt::LeftButton);
+    station.recall();
     QCOMPARE(station.display->Label1->text(), QStringLiteral("305"));
     QCOMPARE(station.player.clips, clips({"TADKIRA", "FA300", "WA", "FA5"}));
-    QCOMPARE(station.window->board().rememberedPatientIndex, -1);
+    QCOMPARE(station.window->board().rememberedPatient(), -1);
 }
 
 void TestCalling::recallWithAnEmptyBoardDoesNothing() {
     TestDatabase db({"calllist_table.sql"});
     StationFixture station(db);
-    QTest::mouseClick(station.window->cxButton2, Qt::LeftButton);
-    QTest::mouseClick(station.window->cxButton4, Qt::LeftButton);
+    station.openDisplay();
+    station.recall();
     QCOMPARE(station.player.clips, noClips);
 }
 
@@ -194,12 +196,12 @@ void TestCalling::validateNeedsTheDisplayAndACall() {
     db.execute(QStringLiteral("insert into LISTE_TIRVO values (9, '0', '9', 'Zéro', 'Clé', "
                               "'2026-03-01', null, 'M', null, 1, '0', 2)"));
     StationFixture station(db);
-    QTest::mouseClick(station.window->cxButton8, Qt::LeftButton);
+    station.validatePatient();
     QCOMPARE(station.boxes,
              QStringList{QStringLiteral("La fenêtre d'tirvo du Patients doit être ouverte")});
     // Display open, no call yet: the placeholder keys "0" and "0" are not sent.
-    QTest::mouseClick(station.window->cxButton2, Qt::LeftButton);
-    QTest::mouseClick(station.window->cxButton8, Qt::LeftButton);
+    station.openDisplay();
+    station.validatePatient();
     QCOMPARE(station.boxes.size(), 1);
     QVERIFY(station.mark("0", "0").isEmpty());
     QVERIFY(station.message().isEmpty());
@@ -210,7 +212,7 @@ void TestCalling::clicksDuringACallAreDropped() {
     StationFixture station(db);
     station.clickPatient(0);
     // A double click: the second click waits in the queue while the first call runs.
-    TileControl* area = station.window->Liste_ANA;
+    TileControl* area = &station.analysisTiles();
     Tile* tile = nullptr;
     for (int i = 0; i < area->tileCount(); ++i)
         if (area->tile(i)->group()->isVisible() && area->tile(i)->text(2) == "HÉMATO")
@@ -229,18 +231,18 @@ void TestCalling::clicksDuringACallAreDropped() {
 void TestCalling::failedUpdateIsShownAndCanBeValidatedLater() {
     TestDatabase db({"calllist_table.sql", "calling_morning.sql"});
     StationFixture station(db);
-    QTest::mouseClick(station.window->cxButton2, Qt::LeftButton);
+    station.openDisplay();
     station.clickPatient(0);
-    station.window->UniConnection1.markLost();
+    station.window->connection().markLost();
     QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
     QCOMPARE(station.player.clips, clips({"TADKIRA", "FA1"}));
     QVERIFY(station.message().contains(QStringLiteral("NON marqué servi")));
     QVERIFY(station.mark("02/03/2026001", "HÉMATO").isEmpty());
-    QCOMPARE(station.window->Label4->text(), QStringLiteral("02/03/2026001"));
+    QCOMPARE(station.callState().visit, QStringLiteral("02/03/2026001"));
 
     // The database answers again: the refresh reconnects, "Valider Patient" marks the call.
-    QTest::mouseClick(station.window->cxButton3, Qt::LeftButton);
-    QTest::mouseClick(station.window->cxButton8, Qt::LeftButton);
+    station.refresh();
+    station.validatePatient();
     QCOMPARE(station.mark("02/03/2026001", "HÉMATO"), QStringLiteral("True"));
     QVERIFY(station.message().isEmpty());
 }
@@ -248,16 +250,37 @@ void TestCalling::failedUpdateIsShownAndCanBeValidatedLater() {
 void TestCalling::closingTheDisplayClearsTheFlag() {
     TestDatabase db({"calllist_table.sql", "calling_morning.sql"});
     StationFixture station(db);
-    QCOMPARE(station.window->Label3->text(), QStringLiteral("0"));
-    QTest::mouseClick(station.window->cxButton2, Qt::LeftButton);
-    QCOMPARE(station.window->Label3->text(), QStringLiteral("F"));
+    QVERIFY(!station.callState().displayOpen);
+    station.openDisplay();
+    QVERIFY(station.callState().displayOpen);
     station.display->close();
     QVERIFY(!station.display->isVisible());
-    QCOMPARE(station.window->Label3->text(), QString());
-    QTest::mouseClick(station.window->cxButton4, Qt::LeftButton);
+    QVERIFY(!station.callState().displayOpen);
+    station.recall();
     QCOMPARE(station.player.clips, noClips);
-    QTest::mouseClick(station.window->cxButton2, Qt::LeftButton);
-    QCOMPARE(station.window->Label3->text(), QStringLiteral("F"));
+    station.openDisplay();
+    QVERIFY(station.callState().displayOpen);
+}
+
+void TestCalling::callDuringABuildSelectsThePatientOnTheFinishedBoard() {
+    TestDatabase db({"calllist_table.sql", "calling_morning.sql"});
+    StationFixture station(db);
+    // The board lets the message loop run after each patient tile: the first patient is called
+    // while the others are not built yet.
+    bool called = false;
+    QTimer::singleShot(0, [&] {
+        QVERIFY(station.window->board().isBuilding());
+        station.clickPatient(0);
+        called = station.clickAnalysis(QStringLiteral("HÉMATO"));
+    });
+    station.refresh();
+    QVERIFY(called);
+    QVERIFY(!station.window->board().isBuilding());
+    QCOMPARE(station.mark("02/03/2026001", "HÉMATO"), QStringLiteral("True"));
+    QCOMPARE(station.tickets().size(), 4);
+    QCOMPARE(station.selectedPatient(), 0);
+    QCOMPARE(station.shownAnalyses(), QStringList{"BIOCHIMIE"});
+    QCOMPARE(station.window->board().rememberedPatient(), -1);
 }
 
 STATION_TEST_MAIN(TestCalling)

@@ -10,29 +10,26 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
 const QDate today(2026, 3, 2);
 const QStringList servedCalls = {"calllist_table.sql", "served_calls.sql"};
 
-// A fixture database and a main window that went through its start on it.
+// A fixture database and a station that went through its start on it.
 struct Station {
     TestDatabase db;
-    TLISTE_TIRVO main;
+    StationFixture fixture;
+    TLISTE_TIRVO& main;
 
     explicit Station(const QStringList& fixtures, const QString& charSet = QStringLiteral("UTF8"))
-        : db(fixtures, false, charSet), main(environmentIn(db.folder())) {
-        writeStationFile(db.folder(), {"poste", "Accueil", "", db.specification()});
-        QMetaObject::invokeMethod(&main, &TLISTE_TIRVO::Timer1Timer, Qt::QueuedConnection);
-        QCoreApplication::processEvents();
-    }
+        : db(fixtures, false, charSet), fixture(db), main(*fixture.window) {}
 
     // The served mark of one call-list row, read afresh.
     QString valide(int row) {
-        store::Query query(main.UniConnection1,
+        store::Query query(main.connection(),
                            {"select VALIDE from LISTE_TIRVO where NUM_TIRVO = :NUM_TIRVO"});
         query.bindInteger(0, row);
         query.open();
@@ -40,67 +37,57 @@ struct Station {
     }
 };
 
+// A review window made the way the list button makes it: on the station's connection, opening on
+// its today, rebuilding its main board after an un-validation.
+TF_liste_patient* reviewWindow(Station& station) {
+    return new TF_liste_patient(
+        station.main.connection(), station.main.today(),
+        [&station] { station.main.rebuildBoard(); }, &station.main);
+}
+
 // A review window shown the way the list button shows it, minus the modal loop; deleted with the
 // test unless it went away itself.
 struct ShownWindow {
     QPointer<TF_liste_patient> window;
 
-    explicit ShownWindow(TLISTE_TIRVO& main) : window(new TF_liste_patient(main)) {
-        window->show();
-    }
+    explicit ShownWindow(Station& station) : window(reviewWindow(station)) { window->show(); }
     ~ShownWindow() { delete window.data(); }
     TF_liste_patient* operator->() const { return window.data(); }
+
+    TileControl& patients() const { return *part<TileControl>(*window, "Categories"); }
+    TileControl& analyses() const { return *part<TileControl>(*window, "Liste_ANA"); }
+    DateEdit* date() const { return part<DateEdit>(*window, "cxDateEdit2"); }
+    QToolButton* unvalidateButton() const { return part<QToolButton>(*window, "cxButton2"); }
+    QToolButton* returnButton() const { return part<QToolButton>(*window, "cxButton1"); }
+    // The invisible labels of the last clicked analysis: visit code and analysis type.
+    QLabel* visitLabel() const { return part<QLabel>(*window, "Label4"); }
+    QLabel* analysisLabel() const { return part<QLabel>(*window, "Label5"); }
 };
 
-QStringList tickets(const TileControl* area) {
-    QStringList texts;
-    for (int i = 0; i < area->tileCount(); ++i)
-        texts << area->tile(i)->text(0);
-    return texts;
-}
-
-// The analysis types of the tiles in the shown groups, in board order.
-QStringList shownAnalyses(const TileControl* area) {
-    QStringList texts;
-    for (int g = 0; g < area->groupCount(); ++g) {
-        const TileGroup* group = area->group(g);
-        if (!group->isVisible())
-            continue;
-        for (int t = 0; t < group->tileCount(); ++t)
-            texts << group->tile(t)->text(2);
-    }
-    return texts;
-}
-
-int shownGroupCount(const TileControl* area) {
+int shownGroupCount(const TileControl& area) {
     int shown = 0;
-    for (int g = 0; g < area->groupCount(); ++g)
-        shown += area->group(g)->isVisible() ? 1 : 0;
+    for (int g = 0; g < area.groupCount(); ++g)
+        shown += area.group(g)->isVisible() ? 1 : 0;
     return shown;
 }
 
-Tile* patientTile(const TileControl* area, const QString& ticket) {
-    for (int i = 0; i < area->tileCount(); ++i)
-        if (area->tile(i)->text(0) == ticket)
-            return area->tile(i);
+Tile* patientTile(const TileControl& area, const QString& ticket) {
+    for (int i = 0; i < area.tileCount(); ++i)
+        if (area.tile(i)->text(0) == ticket)
+            return area.tile(i);
     return nullptr;
 }
 
-// Clicks a tile with the mouse, as the receptionist does.
-void clickTile(TileControl* area, Tile* tile) {
-    QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, area->tileRect(tile).center());
-}
-
 // Shows a patient's served analyses and clicks one of them by its type.
-void pickAnalysis(TF_liste_patient& window, const QString& ticket, const QString& type) {
-    Tile* patient = patientTile(window.Categories, ticket);
+void pickAnalysis(const ShownWindow& window, const QString& ticket, const QString& type) {
+    Tile* patient = patientTile(window.patients(), ticket);
     QVERIFY(patient);
-    clickTile(window.Categories, patient);
+    clickTile(window.patients(), patient);
     const int shown = patient->userData().value<PatientTileKeys>().analysisGroup;
-    const TileGroup* group = window.Liste_ANA->group(shown);
+    const TileGroup* group = window.analyses().group(shown);
     for (int t = 0; t < group->tileCount(); ++t) {
         if (group->tile(t)->text(2) == type) {
-            clickTile(window.Liste_ANA, group->tile(t));
+            clickTile(window.analyses(), group->tile(t));
             return;
         }
     }
@@ -108,12 +95,12 @@ void pickAnalysis(TF_liste_patient& window, const QString& ticket, const QString
 }
 
 // The analyses the main board shows once the patient's tile is clicked; empty without a tile.
-QStringList mainBoardAnalyses(TLISTE_TIRVO& main, const QString& ticket) {
-    Tile* patient = patientTile(main.Categories, ticket);
+QStringList mainBoardAnalyses(Station& station, const QString& ticket) {
+    Tile* patient = patientTile(station.fixture.patientTiles(), ticket);
     if (!patient)
         return {};
-    main.Categories->click(patient);
-    return shownAnalyses(main.Liste_ANA);
+    station.fixture.patientTiles().click(patient);
+    return station.fixture.shownAnalyses();
 }
 
 } // namespace
@@ -127,11 +114,12 @@ private slots:
     void unvalidate_data();
     void unvalidate();
     void unvalidateMatchesSingleByteKeysByTheirBytes();
-    void unvalidateBeforeAnyClickSendsNothing();
+    void unvalidateBeforeAnyClickSendsNothingButRebuildsBothBoards();
     void inputDuringUnvalidationIsDropped();
     void reopenedWindowStartsAfresh();
     void destroyedWhenClosed_data();
     void destroyedWhenClosed();
+    void escapeDoesNotClose();
     void layoutOfTheReviewWindow();
 };
 
@@ -153,46 +141,46 @@ void TestReview::boardAfterABuild() {
     QFETCH(QStringList, firstPatientAnalyses);
     Station station(servedCalls);
     // The window opens on today, whatever the main window's working date.
-    station.main.cxDateEdit2->setDate(QDate(2026, 3, 1));
-    ShownWindow window(station.main);
-    QCOMPARE(window->cxDateEdit2->value(), QDateTime(today, QTime(0, 0)));
-    window->cxDateEdit2->setDate(date);
+    part<DateEdit>(station.main, "cxDateEdit2")->setDate(QDate(2026, 3, 1));
+    ShownWindow window(station);
+    QCOMPARE(window.date()->value(), QDateTime(today, QTime(0, 0)));
+    window.date()->setDate(date);
 
-    QCOMPARE(tickets(window->Categories), patients);
-    QCOMPARE(shownAnalyses(window->Liste_ANA), firstPatientAnalyses);
+    QCOMPARE(tickets(window.patients()), patients);
+    QCOMPARE(shownAnalyses(window.analyses()), firstPatientAnalyses);
     // Every patient has a group; only the first patient's is shown, and its tile has the focus.
-    QCOMPARE(window->Liste_ANA->groupCount(), patients.size());
+    QCOMPARE(window.analyses().groupCount(), patients.size());
     if (patients.isEmpty()) {
-        QCOMPARE(window->Liste_ANA->tileCount(), 0);
-        QVERIFY(!window->Categories->focusedTile());
+        QCOMPARE(window.analyses().tileCount(), 0);
+        QVERIFY(!window.patients().focusedTile());
         return;
     }
-    QCOMPARE(window->Categories->focusedTile(), window->Categories->tile(0));
-    QCOMPARE(shownGroupCount(window->Liste_ANA), 1);
-    QVERIFY(window->Liste_ANA->group(0)->isVisible());
+    QCOMPARE(window.patients().focusedTile(), window.patients().tile(0));
+    QCOMPARE(shownGroupCount(window.analyses()), 1);
+    QVERIFY(window.analyses().group(0)->isVisible());
 }
 
 void TestReview::patientClickShowsItsAnalysesAndKeepsTheSelection() {
     Station station(servedCalls);
-    ShownWindow window(station.main);
-    QCOMPARE(window->Label4->text(), QStringLiteral("0"));
-    QCOMPARE(window->Label5->text(), QStringLiteral("0"));
+    ShownWindow window(station);
+    QCOMPARE(window.visitLabel()->text(), QStringLiteral("0"));
+    QCOMPARE(window.analysisLabel()->text(), QStringLiteral("0"));
 
-    clickTile(window->Categories, patientTile(window->Categories, "2"));
-    QCOMPARE(shownAnalyses(window->Liste_ANA), (QStringList{"SÉROLOGIE", "HÉMATO"}));
-    QCOMPARE(window->Label4->text(), QStringLiteral("0"));
+    clickTile(window.patients(), patientTile(window.patients(), "2"));
+    QCOMPARE(shownAnalyses(window.analyses()), (QStringList{"SÉROLOGIE", "HÉMATO"}));
+    QCOMPARE(window.visitLabel()->text(), QStringLiteral("0"));
 
-    pickAnalysis(*window.window, "2", "SÉROLOGIE");
-    QCOMPARE(window->Label4->text(), QStringLiteral("02/03/2026002"));
-    QCOMPARE(window->Label5->text(), QStringLiteral("SÉROLOGIE"));
-    QVERIFY(!window->Label4->isVisible());
+    pickAnalysis(window, "2", "SÉROLOGIE");
+    QCOMPARE(window.visitLabel()->text(), QStringLiteral("02/03/2026002"));
+    QCOMPARE(window.analysisLabel()->text(), QStringLiteral("SÉROLOGIE"));
+    QVERIFY(!window.visitLabel()->isVisible());
 
-    clickTile(window->Categories, patientTile(window->Categories, "3"));
+    clickTile(window.patients(), patientTile(window.patients(), "3"));
     // The analyses of a visit are not limited to the date shown.
-    QCOMPARE(shownAnalyses(window->Liste_ANA), (QStringList{"BIOCHIMIE", "BIOCHIMIE"}));
-    QCOMPARE(window->Categories->focusedTile(), patientTile(window->Categories, "3"));
-    QCOMPARE(window->Label4->text(), QStringLiteral("02/03/2026002"));
-    QCOMPARE(window->Label5->text(), QStringLiteral("SÉROLOGIE"));
+    QCOMPARE(shownAnalyses(window.analyses()), (QStringList{"BIOCHIMIE", "BIOCHIMIE"}));
+    QCOMPARE(window.patients().focusedTile(), patientTile(window.patients(), "3"));
+    QCOMPARE(window.visitLabel()->text(), QStringLiteral("02/03/2026002"));
+    QCOMPARE(window.analysisLabel()->text(), QStringLiteral("SÉROLOGIE"));
 }
 
 void TestReview::unvalidate_data() {
@@ -231,110 +219,121 @@ void TestReview::unvalidate() {
     QFETCH(QStringList, todayAfter);
     QFETCH(QStringList, mainBoardAfter);
     Station station(servedCalls);
-    QVERIFY(!patientTile(station.main.Categories, ticket) ||
-            !mainBoardAnalyses(station.main, ticket).contains(type));
-    ShownWindow window(station.main);
-    pickAnalysis(*window.window, ticket, type);
-    const QString visit = window->Label4->text();
-    window->cxDateEdit2->setDate(shownWhenPressed);
+    QVERIFY(!patientTile(station.fixture.patientTiles(), ticket) ||
+            !mainBoardAnalyses(station, ticket).contains(type));
+    ShownWindow window(station);
+    pickAnalysis(window, ticket, type);
+    const QString visit = window.visitLabel()->text();
+    window.date()->setDate(shownWhenPressed);
 
-    QTest::mouseClick(window->cxButton2, Qt::LeftButton);
+    QTest::mouseClick(window.unvalidateButton(), Qt::LeftButton);
     for (int row = 1; row <= 9; ++row)
         QCOMPARE(station.valide(row), rowsPutBack.contains(row) || row == 2 || row == 8
                                           ? QStringLiteral("null")
                                           : QStringLiteral("True"));
-    QCOMPARE(tickets(window->Categories), shownAfter);
-    QCOMPARE(window->cxDateEdit2->date(), shownWhenPressed);
-    QCOMPARE(window->Label4->text(), visit);
-    QCOMPARE(window->Label5->text(), type);
-    QCOMPARE(mainBoardAnalyses(station.main, ticket), mainBoardAfter);
+    QCOMPARE(tickets(window.patients()), shownAfter);
+    QCOMPARE(window.date()->date(), shownWhenPressed);
+    QCOMPARE(window.visitLabel()->text(), visit);
+    QCOMPARE(window.analysisLabel()->text(), type);
+    QCOMPARE(mainBoardAnalyses(station, ticket), mainBoardAfter);
 
-    window->cxDateEdit2->setDate(today);
-    window->Liste_pat();
-    QCOMPARE(tickets(window->Categories), todayAfter);
+    // Back to today, built afresh.
+    window.date()->setDate(QDate());
+    window.date()->setDate(today);
+    QCOMPARE(tickets(window.patients()), todayAfter);
 }
 
 void TestReview::unvalidateMatchesSingleByteKeysByTheirBytes() {
     // Both analysis types read "HÉMATO"; only the bytes of the clicked one name its row.
     Station station({"calllist_table.sql", "served_single_byte.sql"}, QStringLiteral("NONE"));
-    ShownWindow window(station.main);
-    QCOMPARE(shownAnalyses(window->Liste_ANA), (QStringList{"HÉMATO", "HÉMATO"}));
+    ShownWindow window(station);
+    QCOMPARE(shownAnalyses(window.analyses()), (QStringList{"HÉMATO", "HÉMATO"}));
     for (int first = 0; first < 2; ++first) {
-        const auto keys = window->Liste_ANA->tile(0)->userData().value<AnalysisTileKeys>();
-        const int row = keys.TYPE_PARA.bytes == QByteArray("H\xC9MATO") ? 1 : 2;
-        clickTile(window->Liste_ANA, window->Liste_ANA->tile(0));
-        QCOMPARE(window->Label5->text(), QStringLiteral("HÉMATO"));
-        QTest::mouseClick(window->cxButton2, Qt::LeftButton);
+        const auto keys = window.analyses().tile(0)->userData().value<AnalysisTileKeys>();
+        const int row = keys.analysisType.bytes == QByteArray("H\xC9MATO") ? 1 : 2;
+        clickTile(window.analyses(), window.analyses().tile(0));
+        QCOMPARE(window.analysisLabel()->text(), QStringLiteral("HÉMATO"));
+        QTest::mouseClick(window.unvalidateButton(), Qt::LeftButton);
         QCOMPARE(station.valide(row), QStringLiteral("null"));
         QCOMPARE(station.valide(3 - row),
                  first == 0 ? QStringLiteral("True") : QStringLiteral("null"));
     }
-    QCOMPARE(window->Categories->tileCount(), 0);
+    QCOMPARE(window.patients().tileCount(), 0);
 }
 
-void TestReview::unvalidateBeforeAnyClickSendsNothing() {
+void TestReview::unvalidateBeforeAnyClickSendsNothingButRebuildsBothBoards() {
     Station station(servedCalls);
-    ShownWindow window(station.main);
-    QTest::mouseClick(window->cxButton2, Qt::LeftButton);
-    QTest::mouseClick(window->cxButton2, Qt::LeftButton);
+    ShownWindow window(station);
+    // What other stations changed meanwhile shows once the button rebuilds both boards.
+    station.db.execute(QStringLiteral(
+        "update LISTE_TIRVO set VALIDE = 'True', DAT_VIS = '2026-03-02' where NUM_TIRVO = 8"));
+    station.db.execute(QStringLiteral("insert into LISTE_TIRVO values (20, '02/03/2026020', '20', "
+                                      "'Dupré', 'Noémie', '2026-03-02', null, 'F', null, 1, "
+                                      "'COAG', 2)"));
+    QVERIFY(!station.fixture.tickets().contains(QStringLiteral("20")));
+    QTest::mouseClick(window.unvalidateButton(), Qt::LeftButton);
+    QCOMPARE(tickets(window.patients()), (QStringList{"1", "2", "3", "5"}));
+    QVERIFY(station.fixture.tickets().contains(QStringLiteral("20")));
+    QTest::mouseClick(window.unvalidateButton(), Qt::LeftButton);
     QCOMPARE(station.valide(9), QStringLiteral("True"));
-    QCOMPARE(tickets(window->Categories), (QStringList{"1", "2", "3"}));
-    QCOMPARE(window->Label4->text(), QStringLiteral("0"));
-    QCOMPARE(window->Label5->text(), QStringLiteral("0"));
+    QCOMPARE(tickets(window.patients()), (QStringList{"1", "2", "3", "5"}));
+    QCOMPARE(window.visitLabel()->text(), QStringLiteral("0"));
+    QCOMPARE(window.analysisLabel()->text(), QStringLiteral("0"));
 }
 
 void TestReview::inputDuringUnvalidationIsDropped() {
     Station station(servedCalls);
-    QVERIFY(station.main.Categories->tileCount() > 0); // its rebuild lets the message loop run
-    ShownWindow window(station.main);
-    pickAnalysis(*window.window, "2", "HÉMATO");
-    clickTile(window->Categories, window->Categories->tile(0));
+    QVERIFY(station.fixture.patientTiles().tileCount() >
+            0); // its rebuild lets the message loop run
+    ShownWindow window(station);
+    pickAnalysis(window, "2", "HÉMATO");
+    clickTile(window.patients(), window.patients().tile(0));
 
     // A click on the second patient queued while the button's handler runs.
-    const QPoint where = window->Categories->tileRect(window->Categories->tile(1)).center();
+    const QPoint where = window.patients().tileRect(window.patients().tile(1)).center();
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
         QCoreApplication::postEvent(
-            window->Categories,
-            new QMouseEvent(type, where, window->Categories->mapToGlobal(where), Qt::LeftButton,
+            &window.patients(),
+            new QMouseEvent(type, where, window.patients().mapToGlobal(where), Qt::LeftButton,
                             type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
                             Qt::NoModifier));
-    window->cxButton2Click();
+    window.unvalidateButton()->click();
     QCoreApplication::processEvents();
     QCOMPARE(station.valide(4), QStringLiteral("null"));
-    QCOMPARE(window->Categories->focusedTile(), window->Categories->tile(0));
-    QCOMPARE(shownAnalyses(window->Liste_ANA), QStringList{"HÉMATO"});
+    QCOMPARE(window.patients().focusedTile(), window.patients().tile(0));
+    QCOMPARE(shownAnalyses(window.analyses()), QStringList{"HÉMATO"});
 }
 
 void TestReview::reopenedWindowStartsAfresh() {
     Station station(servedCalls);
     {
-        ShownWindow window(station.main);
-        pickAnalysis(*window.window, "2", "HÉMATO");
-        window->cxDateEdit2->setDate(QDate(2026, 3, 1));
-        QCOMPARE(window->Label5->text(), QStringLiteral("HÉMATO"));
-        QTest::mouseClick(window->cxButton1, Qt::LeftButton);
+        ShownWindow window(station);
+        pickAnalysis(window, "2", "HÉMATO");
+        window.date()->setDate(QDate(2026, 3, 1));
+        QCOMPARE(window.analysisLabel()->text(), QStringLiteral("HÉMATO"));
+        QTest::mouseClick(window.returnButton(), Qt::LeftButton);
     }
-    station.main.cxDateEdit2->setDate(QDate(2026, 3, 1));
-    ShownWindow window(station.main);
-    QCOMPARE(window->cxDateEdit2->value(), QDateTime(today, QTime(0, 0)));
-    QCOMPARE(window->Label4->text(), QStringLiteral("0"));
-    QCOMPARE(window->Label5->text(), QStringLiteral("0"));
-    QCOMPARE(tickets(window->Categories), (QStringList{"1", "2", "3"}));
+    part<DateEdit>(station.main, "cxDateEdit2")->setDate(QDate(2026, 3, 1));
+    ShownWindow window(station);
+    QCOMPARE(window.date()->value(), QDateTime(today, QTime(0, 0)));
+    QCOMPARE(window.visitLabel()->text(), QStringLiteral("0"));
+    QCOMPARE(window.analysisLabel()->text(), QStringLiteral("0"));
+    QCOMPARE(tickets(window.patients()), (QStringList{"1", "2", "3"}));
     // Nothing was remembered from the closed window: the button still sends nothing.
-    QTest::mouseClick(window->cxButton2, Qt::LeftButton);
+    QTest::mouseClick(window.unvalidateButton(), Qt::LeftButton);
     QCOMPARE(station.valide(4), QStringLiteral("True"));
     // Shown again while already on today, it still builds, and sees what was served meanwhile.
     station.db.execute(QStringLiteral(
         "update LISTE_TIRVO set VALIDE = 'True', DAT_VIS = '2026-03-02' where NUM_TIRVO = 8"));
-    window->FormShow();
-    QCOMPARE(tickets(window->Categories), (QStringList{"1", "2", "3", "5"}));
+    window->hide();
+    window->show();
+    QCOMPARE(tickets(window.patients()), (QStringList{"1", "2", "3", "5"}));
 }
 
 void TestReview::destroyedWhenClosed_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("Retour") << "Retour";
     QTest::newRow("close box") << "close box";
-    QTest::newRow("Escape") << "Escape";
     QTest::newRow("Retour, through open()") << "open";
 }
 
@@ -348,28 +347,36 @@ void TestReview::destroyedWhenClosed() {
         seen = qobject_cast<TF_liste_patient*>(QApplication::activeModalWidget());
         QVERIFY(seen);
         modal = seen->isModal() && seen->isVisible();
-        patientsShown = seen->Categories->tileCount();
+        patientsShown = part<TileControl>(*seen, "Categories")->tileCount();
         if (how == "close box")
             seen->close();
-        else if (how == "Escape")
-            QTest::keyClick(seen.data(), Qt::Key_Escape);
         else
-            QTest::mouseClick(seen->cxButton1, Qt::LeftButton);
+            QTest::mouseClick(part<QToolButton>(*seen, "cxButton1"), Qt::LeftButton);
     });
     if (how == "open") {
-        TF_liste_patient::open(station.main);
+        TF_liste_patient::open(
+            station.main.connection(), station.main.today(),
+            [&station] { station.main.rebuildBoard(); }, &station.main);
     } else {
-        auto* window = new TF_liste_patient(station.main);
-        window->exec();
+        reviewWindow(station)->exec();
     }
     QVERIFY(modal);
     QCOMPARE(patientsShown, 3);
     QVERIFY(seen.isNull());
 }
 
+void TestReview::escapeDoesNotClose() {
+    Station station(servedCalls);
+    ShownWindow window(station);
+    QVERIFY(QTest::qWaitForWindowExposed(window.window.data()));
+    QTest::keyClick(window.window.data(), Qt::Key_Escape);
+    QVERIFY(!window.window.isNull());
+    QVERIFY(window->isVisible());
+}
+
 void TestReview::layoutOfTheReviewWindow() {
     Station station(servedCalls);
-    ShownWindow window(station.main);
+    ShownWindow window(station);
     QCOMPARE(window->windowTitle(), QStringLiteral("Liste TIRVO"));
     QCOMPARE(window->size(), QSize(856, 580));
     const Qt::WindowFlags flags = window->windowFlags();
@@ -378,19 +385,19 @@ void TestReview::layoutOfTheReviewWindow() {
     QCOMPARE(window->font().family(), QStringLiteral("Tahoma"));
     QCOMPARE(window->font().pixelSize(), 11);
 
-    QCOMPARE(window->Panel5->geometry(), QRect(1, 1, 854, 49));
-    QCOMPARE(window->cxButton1->geometry(), QRect(0, 0, 105, 49));
-    QCOMPARE(window->cxButton1->text(), QStringLiteral("Retour"));
-    QCOMPARE(window->Label1->text(), QStringLiteral("Date de Travail"));
-    QCOMPARE(window->cxButton2->text(), QStringLiteral("dévalider D'tirvo"));
-    QCOMPARE(window->cxButton2->size(), QSize(187, 44));
-    QCOMPARE(window->cxDateEdit2->width(), 132);
-    QCOMPARE(window->Categories->geometry(), QRect(1, 50, 677, 531));
-    QCOMPARE(window->Liste_ANA->geometry(), QRect(684, 50, 171, 529));
-    QCOMPARE(window->Panel9->geometry(), QRect(676, 50, 8, 529));
-    QCOMPARE(window->Categories->itemSize(), QSize(150, 50));
-    QCOMPARE(window->Liste_ANA->itemSize(), QSize(170, 80));
-    for (QPushButton* button : {window->cxButton1, window->cxButton2}) {
+    QCOMPARE(part<QWidget>(*window.window, "Panel5")->geometry(), QRect(1, 1, 854, 49));
+    QCOMPARE(window.returnButton()->geometry(), QRect(0, 0, 105, 49));
+    QCOMPARE(window.returnButton()->text(), QStringLiteral("Retour"));
+    QCOMPARE(part<QLabel>(*window.window, "Label1")->text(), QStringLiteral("Date de Travail"));
+    QCOMPARE(window.unvalidateButton()->text(), QStringLiteral("dévalider D'tirvo"));
+    QCOMPARE(window.unvalidateButton()->size(), QSize(187, 44));
+    QCOMPARE(window.date()->width(), 132);
+    QCOMPARE(window.patients().geometry(), QRect(1, 50, 677, 531));
+    QCOMPARE(window.analyses().geometry(), QRect(684, 50, 171, 529));
+    QCOMPARE(part<QWidget>(*window.window, "Panel9")->geometry(), QRect(676, 50, 8, 529));
+    QCOMPARE(window.patients().itemSize(), QSize(150, 50));
+    QCOMPARE(window.analyses().itemSize(), QSize(170, 80));
+    for (QToolButton* button : {window.returnButton(), window.unvalidateButton()}) {
         QCOMPARE(button->focusPolicy(), Qt::NoFocus);
         QCOMPARE(button->font().family(), QStringLiteral("Calibri"));
         QCOMPARE(button->font().pixelSize(), 16);
@@ -398,16 +405,16 @@ void TestReview::layoutOfTheReviewWindow() {
         QCOMPARE(button->iconSize(), QSize(32, 32));
         QVERIFY(!button->icon().isNull());
     }
-    QCOMPARE(window->cxButton1->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(window->Label1->font().pixelSize(), 19);
-    QCOMPARE(window->cxDateEdit2->editor()->alignment(), Qt::AlignCenter);
-    QCOMPARE(window->cxDateEdit2->editor()->text(), QStringLiteral("02/03/2026"));
-    for (QLabel* state : {window->Label4, window->Label5}) {
+    QCOMPARE(window.returnButton()->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(part<QLabel>(*window.window, "Label1")->font().pixelSize(), 19);
+    QCOMPARE(window.date()->editor()->alignment(), Qt::AlignCenter);
+    QCOMPARE(window.date()->editor()->text(), QStringLiteral("02/03/2026"));
+    for (QLabel* state : {window.visitLabel(), window.analysisLabel()}) {
         QCOMPARE(state->text(), QStringLiteral("0"));
         QVERIFY(!state->isVisible());
     }
 
-    window->cxDateEdit2->editor()->clearFocus();
+    window.date()->editor()->clearFocus();
     const QImage picture = window->grab().toImage();
     const QColor teal(0, 126, 153);
     QCOMPARE(picture.pixelColor(0, 0), teal);
@@ -417,14 +424,14 @@ void TestReview::layoutOfTheReviewWindow() {
     QCOMPARE(picture.pixelColor(770, 500), QColor(Qt::white));                // analysis column
     QCOMPARE(picture.pixelColor(1 + 490 + 3, 1 + 2 + 3), QColor(70, 138, 2)); // button face
     QCOMPARE(picture.pixelColor(40, 60), QColor(255, 182, 193));              // first patient tile
-    const QPoint inDate = window->cxDateEdit2->editor()->mapTo(window.window, QPoint(3, 3));
+    const QPoint inDate = window.date()->editor()->mapTo(window.window.data(), QPoint(3, 3));
     QCOMPARE(picture.pixelColor(inDate), QColor(255, 255, 221));
 
     // The header and the analysis column follow the window; the patient area keeps its place.
     window->resize(1000, 700);
-    QCOMPARE(window->Panel5->width(), 998);
-    QCOMPARE(window->Categories->geometry(), QRect(1, 50, 677, 531));
-    QCOMPARE(window->Liste_ANA->geometry(), QRect(1000 - 1 - 171, 50, 171, 649));
+    QCOMPARE(part<QWidget>(*window.window, "Panel5")->width(), 998);
+    QCOMPARE(window.patients().geometry(), QRect(1, 50, 677, 531));
+    QCOMPARE(window.analyses().geometry(), QRect(1000 - 1 - 171, 50, 171, 649));
 }
 
 STATION_TEST_MAIN(TestReview)

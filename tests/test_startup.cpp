@@ -1,14 +1,17 @@
 #include "StationFixture.h"
 #include "StationTestMain.h"
 #include "TestDatabase.h"
+#include "board/CallWorkflow.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/StatusBar.h"
 #include "platform/widgets/TileControl.h"
 #include "ui/u_LISTE_TIRVO.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -37,23 +40,27 @@ private slots:
     void f9RebuildsOnlyWithoutAFocusedChild();
     void statusBarTexts();
     void layoutOfTheMainWindow();
+    void firstShowCentresOnThePrimaryScreenWithTheDateFocused();
+    void refreshBeforeTheStartTimerRunsTheStartOnce();
 };
 
 void TestStartup::reachesReadyOnAGoodStationFile() {
     TestDatabase db({"calllist_table.sql", "small_morning.sql"});
     writeStationFile(db.folder(), {"poste", "  Accueil 2  ", "", "  " + db.specification() + " "});
     TLISTE_TIRVO window(environmentIn(db.folder()));
+    ExceptionRoute route(window);
     QCOMPARE(window.startState(), TLISTE_TIRVO::StartState::WaitingForStart);
     fireStartTimer(window);
     QCOMPARE(window.startState(), TLISTE_TIRVO::StartState::Ready);
-    QVERIFY(window.UniConnection1.isOpen());
-    QVERIFY(window.UniConnection1.autoCommit());
-    QCOMPARE(window.dxStatusBar1->panelText(4), QStringLiteral("  Accueil 2  "));
-    QCOMPARE(window.cxDateEdit2->value(), QDateTime(workingDay, QTime(0, 0)));
-    QVERIFY(window.Liste_patient->isOpen());
-    QCOMPARE(window.Liste_patient->recordCount(), 3);
-    QVERIFY(window.dxStatusBar1->panelText(TLISTE_TIRVO::messagePanel).isEmpty());
-    QVERIFY(!window.Timer1->isActive());
+    QVERIFY(window.connection().isOpen());
+    QVERIFY(window.connection().autoCommit());
+    QCOMPARE(part<StatusBar>(window, "dxStatusBar1")->panelText(4),
+             QStringLiteral("  Accueil 2  "));
+    QCOMPARE(part<DateEdit>(window, "cxDateEdit2")->value(), QDateTime(workingDay, QTime(0, 0)));
+    QVERIFY(window.waitingPatients().isOpen());
+    QCOMPARE(window.waitingPatients().recordCount(), 3);
+    QVERIFY(window.message().isEmpty());
+    QVERIFY(!part<QTimer>(window, "Timer1")->isActive());
 }
 
 void TestStartup::staysInertWhenAStepFails_data() {
@@ -83,38 +90,41 @@ void TestStartup::staysInertWhenAStepFails() {
         writeStationFile(folder.path(), station);
 
     TLISTE_TIRVO window(environmentIn(folder.path()));
+    ExceptionRoute route(window);
     fireStartTimer(window);
     QCOMPARE(window.startState(), TLISTE_TIRVO::StartState::Inert);
-    QCOMPARE(window.UniConnection1.isOpen(), connects);
-    QVERIFY(!window.dxStatusBar1->panelText(TLISTE_TIRVO::messagePanel).isEmpty());
-    QCOMPARE(window.dxStatusBar1->panelText(4).isEmpty(), !connects);
-    QCOMPARE(window.cxDateEdit2->isEmpty(), !connects);
-    QVERIFY(!window.Liste_patient->isOpen());
+    QCOMPARE(window.connection().isOpen(), connects);
+    QVERIFY(!window.message().isEmpty());
+    QCOMPARE(part<StatusBar>(window, "dxStatusBar1")->panelText(4).isEmpty(), !connects);
+    QCOMPARE(part<DateEdit>(window, "cxDateEdit2")->isEmpty(), !connects);
+    QVERIFY(!window.waitingPatients().isOpen());
 }
 
 void TestStartup::refreshRetriesTheStartUntilReady() {
     TestDatabase db({"calllist_table.sql", "small_morning.sql"});
     TLISTE_TIRVO window(environmentIn(db.folder()));
+    ExceptionRoute route(window);
     fireStartTimer(window);
     QCOMPARE(window.startState(), TLISTE_TIRVO::StartState::Inert);
 
     writeStationFile(db.folder(), {"poste", "Accueil", "", db.specification()});
-    QTest::mouseClick(window.cxButton3, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(window, "cxButton3"), Qt::LeftButton);
     QCOMPARE(window.startState(), TLISTE_TIRVO::StartState::Ready);
-    QVERIFY(window.dxStatusBar1->panelText(TLISTE_TIRVO::messagePanel).isEmpty());
+    QVERIFY(window.message().isEmpty());
 
     // A link that broke is made again by the next refresh.
-    window.UniConnection1.markLost();
-    QTest::mouseClick(window.cxButton3, Qt::LeftButton);
-    QVERIFY(window.UniConnection1.isOpen());
-    QCOMPARE(window.Liste_patient->recordCount(), 3);
+    window.connection().markLost();
+    QTest::mouseClick(part<QPushButton>(window, "cxButton3"), Qt::LeftButton);
+    QVERIFY(window.connection().isOpen());
+    QCOMPARE(window.waitingPatients().recordCount(), 3);
 }
 
 void TestStartup::startTimerIsArmedForOneSecond() {
     QTemporaryDir folder;
     TLISTE_TIRVO window(environmentIn(folder.path()));
-    QVERIFY(window.Timer1->isActive());
-    QCOMPARE(window.Timer1->interval(), 1000);
+    ExceptionRoute route(window);
+    QVERIFY(part<QTimer>(window, "Timer1")->isActive());
+    QCOMPARE(part<QTimer>(window, "Timer1")->interval(), 1000);
     QVERIFY(window.stationLines().isEmpty());
 }
 
@@ -122,67 +132,72 @@ void TestStartup::f9RebuildsOnlyWithoutAFocusedChild() {
     TestDatabase db({"calllist_table.sql", "small_morning.sql"});
     writeStationFile(db.folder(), {"poste", "Accueil", "", db.specification()});
     TLISTE_TIRVO window(environmentIn(db.folder()));
+    ExceptionRoute route(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     fireStartTimer(window);
-    QCOMPARE(window.Liste_patient->recordCount(), 3);
+    QCOMPARE(window.waitingPatients().recordCount(), 3);
     db.execute(QStringLiteral("insert into LISTE_TIRVO values (9, '02/03/2026009', '9', 'Dupré', "
                               "'Noémie', '2026-03-02', null, 'F', null, 1, 'COAG', 2)"));
 
     // Right after start the date field holds the focus and keeps F9 to itself.
-    window.cxDateEdit2->setFocus();
-    QTest::keyClick(window.cxDateEdit2->editor(), Qt::Key_F9);
-    QCOMPARE(window.Liste_patient->recordCount(), 3);
-    window.cxButton3->setFocus();
-    QTest::keyClick(window.cxButton3, Qt::Key_F9);
-    QCOMPARE(window.Liste_patient->recordCount(), 3);
+    part<DateEdit>(window, "cxDateEdit2")->setFocus();
+    QTest::keyClick(part<DateEdit>(window, "cxDateEdit2")->editor(), Qt::Key_F9);
+    QCOMPARE(window.waitingPatients().recordCount(), 3);
+    part<QPushButton>(window, "cxButton3")->setFocus();
+    QTest::keyClick(part<QPushButton>(window, "cxButton3"), Qt::Key_F9);
+    QCOMPARE(window.waitingPatients().recordCount(), 3);
 
     window.focusWidget()->clearFocus();
     QTest::keyClick(&window, Qt::Key_F9, Qt::ShiftModifier);
-    QCOMPARE(window.Liste_patient->recordCount(), 4);
+    QCOMPARE(window.waitingPatients().recordCount(), 4);
 }
 
 void TestStartup::statusBarTexts() {
     QTemporaryDir folder;
     TLISTE_TIRVO window(environmentIn(folder.path()));
+    ExceptionRoute route(window);
     const QStringList fixed = {
         "Utilisateur", "Admin", "Poste de Travail ", "SERVEUR", "", "IP", "", ""};
     const QList<int> widths = {60, 80, 100, 80, 100, 20, 120, 50};
-    QCOMPARE(window.dxStatusBar1->panelCount(), 8);
+    QCOMPARE(part<StatusBar>(window, "dxStatusBar1")->panelCount(), 8);
     for (int i = 0; i < 8; ++i) {
-        QCOMPARE(window.dxStatusBar1->panelText(i), fixed.at(i));
-        QCOMPARE(window.dxStatusBar1->panel(i).width, widths.at(i));
+        QCOMPARE(part<StatusBar>(window, "dxStatusBar1")->panelText(i), fixed.at(i));
+        QCOMPARE(part<StatusBar>(window, "dxStatusBar1")->panel(i).width, widths.at(i));
     }
 }
 
 void TestStartup::layoutOfTheMainWindow() {
     QTemporaryDir folder;
     TLISTE_TIRVO window(environmentIn(folder.path()));
+    ExceptionRoute route(window);
     window.show();
     QCOMPARE(window.size(), QSize(954, 606));
-    QCOMPARE(window.Categories->size(), QSize(730, 550));
-    QCOMPARE(window.Liste_ANA->size(), QSize(141, 479));
-    QCOMPARE(window.Panel5->height(), 37);
-    QCOMPARE(window.dxStatusBar1->height(), 19);
-    QCOMPARE(window.Panel3->width(), 75);
-    QCOMPARE(window.Panel1->width(), 141);
-    QCOMPARE(window.cxButton3->width(), 570);
-    QCOMPARE(window.cxButton3->text(),
+    QCOMPARE(part<TileControl>(window, "Categories")->size(), QSize(730, 550));
+    QCOMPARE(part<TileControl>(window, "Liste_ANA")->size(), QSize(141, 479));
+    QCOMPARE(part<QWidget>(window, "Panel5")->height(), 37);
+    QCOMPARE(part<StatusBar>(window, "dxStatusBar1")->height(), 19);
+    QCOMPARE(part<QWidget>(window, "Panel3")->width(), 75);
+    QCOMPARE(part<QWidget>(window, "Panel1")->width(), 141);
+    QCOMPARE(part<QPushButton>(window, "cxButton3")->width(), 570);
+    QCOMPARE(part<QPushButton>(window, "cxButton3")->text(),
              QStringLiteral("Mettre à jour la liste des patients ( F9 )"));
-    QCOMPARE(window.cxButton8->text(), QStringLiteral("Valider Patient"));
-    QCOMPARE(window.cxButton5->text(), QStringLiteral("Liste des\nTirvos"));
-    QCOMPARE(window.cxButton2->text(), QStringLiteral("2eme\nEcran"));
-    QCOMPARE(window.cxButton4->toolTip(), QStringLiteral("2eme\nEcran"));
-    QCOMPARE(window.cxButton1->text(), QStringLiteral("Quitter"));
+    QCOMPARE(part<QToolButton>(window, "cxButton8")->text(), QStringLiteral("Valider Patient"));
+    QCOMPARE(part<QToolButton>(window, "cxButton5")->text(), QStringLiteral("Liste des\nTirvos"));
+    QCOMPARE(part<QToolButton>(window, "cxButton2")->text(), QStringLiteral("2eme\nEcran"));
+    QCOMPARE(part<QToolButton>(window, "cxButton4")->toolTip(), QStringLiteral("2eme\nEcran"));
+    QCOMPARE(part<QToolButton>(window, "cxButton1")->text(), QStringLiteral("Quitter"));
     // The date field sits right above the analysis column.
-    QCOMPARE(window.cxDateEdit2->mapTo(&window, QPoint()).x(),
-             window.Panel1->mapTo(&window, QPoint()).x());
-    for (QLabel* state : {window.Label3, window.Label4, window.Label5, window.Label6}) {
-        QCOMPARE(state->text(), QStringLiteral("0"));
-        QVERIFY(!state->isVisible());
-    }
+    QCOMPARE(part<DateEdit>(window, "cxDateEdit2")->mapTo(&window, QPoint()).x(),
+             part<QWidget>(window, "Panel1")->mapTo(&window, QPoint()).x());
+    // The call state starts with placeholders and the display closed.
+    QCOMPARE(window.calls().state().ticket, QStringLiteral("0"));
+    QCOMPARE(window.calls().state().visit, QStringLiteral("0"));
+    QCOMPARE(window.calls().state().analysis, QStringLiteral("0"));
+    QVERIFY(!window.calls().state().displayOpen);
     for (QToolButton* button :
-         {window.cxButton4, window.cxButton5, window.cxButton2, window.cxButton1})
+         {part<QToolButton>(window, "cxButton4"), part<QToolButton>(window, "cxButton5"),
+          part<QToolButton>(window, "cxButton2"), part<QToolButton>(window, "cxButton1")})
         QCOMPARE(button->focusPolicy(), Qt::NoFocus);
 
     const QImage picture = window.grab().toImage();
@@ -192,10 +207,48 @@ void TestStartup::layoutOfTheMainWindow() {
 
     // Resizing moves the date field with the right edge; the tile areas keep their sizes.
     window.resize(1200, 700);
-    QCOMPARE(window.cxDateEdit2->mapTo(&window, QPoint()).x(), 1200 - 3 - 75 - 141);
-    QCOMPARE(window.Categories->size(), QSize(730, 550));
-    QCOMPARE(window.Liste_ANA->size(), QSize(141, 479));
-    QCOMPARE(window.dxStatusBar1->width(), 1200 - 6);
+    QCOMPARE(part<DateEdit>(window, "cxDateEdit2")->mapTo(&window, QPoint()).x(),
+             1200 - 3 - 75 - 141);
+    QCOMPARE(part<TileControl>(window, "Categories")->size(), QSize(730, 550));
+    QCOMPARE(part<TileControl>(window, "Liste_ANA")->size(), QSize(141, 479));
+    QCOMPARE(part<StatusBar>(window, "dxStatusBar1")->width(), 1200 - 6);
+}
+
+void TestStartup::firstShowCentresOnThePrimaryScreenWithTheDateFocused() {
+    QTemporaryDir folder;
+    TLISTE_TIRVO window(environmentIn(folder.path()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Within the width of a frame border, which the window system may add after the show.
+    QVERIFY((window.frameGeometry().center() - screen.center()).manhattanLength() <= 4);
+    QCOMPARE(QApplication::focusWidget(), part<DateEdit>(window, "cxDateEdit2")->editor());
+    // Both icon sizes are set.
+    const QList<QSize> sizes = window.windowIcon().availableSizes();
+    QVERIFY(sizes.contains(QSize(16, 16)));
+    QVERIFY(sizes.contains(QSize(32, 32)));
+
+    // A later show keeps where the window was left.
+    window.hide();
+    window.move(screen.topLeft() + QPoint(5, 7));
+    const QPoint left = window.pos();
+    window.show();
+    QCOMPARE(window.pos(), left);
+}
+
+void TestStartup::refreshBeforeTheStartTimerRunsTheStartOnce() {
+    TestDatabase db({"calllist_table.sql", "small_morning.sql"});
+    writeStationFile(db.folder(), {"poste", "Accueil", "", db.specification()});
+    TLISTE_TIRVO window(environmentIn(db.folder()));
+    ExceptionRoute route(window);
+    QTest::mouseClick(part<QPushButton>(window, "cxButton3"), Qt::LeftButton);
+    QCOMPARE(window.startState(), TLISTE_TIRVO::StartState::Ready);
+    // Had the timer run the start again, it would now fail on the broken station file.
+    writeStationFile(db.folder(), {"poste"});
+    fireStartTimer(window);
+    QCOMPARE(window.startState(), TLISTE_TIRVO::StartState::Ready);
+    QVERIFY(window.message().isEmpty());
+    QVERIFY(!part<QTimer>(window, "Timer1")->isActive());
 }
 
 STATION_TEST_MAIN(TestStartup)

@@ -20,22 +20,22 @@ namespace {
 
 QStringList ticketsOn(const StationFixture& station) {
     QStringList tickets;
-    for (int i = 0; i < station.window->Categories->tileCount(); ++i)
-        tickets << station.window->Categories->tile(i)->text(0);
+    for (int i = 0; i < station.patientTiles().tileCount(); ++i)
+        tickets << station.patientTiles().tile(i)->text(0);
     return tickets;
 }
 
 // What the review window's un-validation sends, from a station's connection.
 void putBack(StationFixture& station, const AnalysisTileKeys& keys) {
     const auto text = store::statements::Update_Dvalide();
-    store::Query update(station.window->UniConnection1, text.lines, text.settings);
-    update.bindText(0, keys.COD_RECH);
-    update.bindText(1, keys.TYPE_PARA);
+    store::Query update(station.window->connection(), text.lines, text.settings);
+    update.bindText(0, keys.visit);
+    update.bindText(1, keys.analysisType);
     update.execute();
 }
 
 AnalysisTileKeys keysOfShownAnalysis(const StationFixture& station, const QString& type) {
-    const TileControl* area = station.window->Liste_ANA;
+    const TileControl* area = &station.analysisTiles();
     for (int i = 0; i < area->tileCount(); ++i)
         if (area->tile(i)->group()->isVisible() && area->tile(i)->text(2) == type)
             return area->tile(i)->userData().value<AnalysisTileKeys>();
@@ -53,12 +53,12 @@ void TestStations::servedAtOneStationLeavesTheOthersBoard() {
     a.clickPatient(1);
     QVERIFY(a.clickAnalysis(QStringLiteral("SÉROLOGIE")));
     QCOMPARE(ticketsOn(a), (QStringList{"1", "A12", "305"}));
-    QTest::mouseClick(b.window->cxButton3, Qt::LeftButton);
+    b.refresh();
     QCOMPARE(ticketsOn(b), (QStringList{"1", "A12", "305"}));
 
     putBack(b, {store::DbText::fromString("02/03/2026002"),
                 store::DbText::fromString(QStringLiteral("SÉROLOGIE"))});
-    QTest::mouseClick(a.window->cxButton3, Qt::LeftButton);
+    a.refresh();
     QCOMPARE(ticketsOn(a), (QStringList{"1", "007", "A12", "305"}));
 }
 
@@ -97,7 +97,7 @@ void TestStations::singleByteAnalysisTypeIsServedAndPutBackByItsOwnRow() {
     QCOMPARE(a.shownAnalyses(), QStringList{"HÉMATO"});
 
     putBack(a, legacy);
-    QTest::mouseClick(a.window->cxButton3, Qt::LeftButton);
+    a.refresh();
     a.clickPatient(0);
     QCOMPARE(a.shownAnalyses(), (QStringList{"HÉMATO", "HÉMATO"}));
 }

@@ -138,3 +138,9 @@ void TFAfficher_Numero::closeEvent(QCloseEvent* event) {
     hide();
     emit FormClose();
 }
+
+void TFAfficher_Numero::showTicket(const QString& ticket, const QString& analysis) {
+    Label1->setText(ticket);
+    Label3->setText(analysis);
+    Label1->repaint();
+}

@@ -28,6 +28,9 @@ public:
     QWidget* Panel3 = nullptr;
     QLabel* Label3 = nullptr; // the analysis type
 
+    // Writes the called ticket and its analysis and draws the number at once, before the sound.
+    void showTicket(const QString& ticket, const QString& analysis);
+
 signals:
     // The window was closed (and hidden); the main window clears its display-open flag.
     void FormClose();

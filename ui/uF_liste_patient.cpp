@@ -1,24 +1,21 @@
 #include "ui/uF_liste_patient.h"
 
+#include "platform/services/InputBlocker.h"
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/Fonts.h"
-#include "platform/services/InputBlocker.h"
 #include "platform/widgets/TileControl.h"
 #include "store/CallListStatements.h"
-#include "ui/u_LISTE_TIRVO.h"
+#include "ui/WindowLook.h"
 
+#include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
 #include <QShowEvent>
+#include <QToolButton>
 #include <QWindow>
 
 namespace {
 
-constexpr int teal = 10059264;
-constexpr int dateBackground = 14548991;
-constexpr int devalidateFace = 166470;
-constexpr int returnCaption = 60157;
 constexpr int clientWidth = 856;
 constexpr int clientHeight = 580;
 constexpr int borderWidth = 1;
@@ -27,53 +24,40 @@ constexpr QSize patientAreaSize(677, 531);
 constexpr int analysisColumnWidth = 171;
 constexpr int spacerWidth = 8;
 
-QPushButton* headerButton(QWidget* parent, const QString& caption, const QString& picture,
-                          const QString& face, const QColor& text) {
-    auto* button = new QPushButton(caption, parent);
-    button->setIcon(QIcon(picture));
-    button->setIconSize(QSize(32, 32));
-    button->setFlat(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setFont(calibriBold(16));
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; }")
-                              .arg(face, text.name()));
-    return button;
-}
-
 } // namespace
 
-TF_liste_patient::TF_liste_patient(TLISTE_TIRVO& main, QWidget* parent)
-    : QDialog(parent), mainWindow(main) {
+TF_liste_patient::TF_liste_patient(store::Connection& connection, QDate today,
+                                   std::function<void()> refreshMainBoard, QWidget* over)
+    : QDialog(nullptr), todayDate(today), refreshMain(std::move(refreshMainBoard)),
+      mainWindow(over) {
     // A closed window has nothing more to show: it goes with its queries instead of staying
     // hidden until the program ends.
     setAttribute(Qt::WA_DeleteOnClose);
     createComponents();
 
     const auto served = store::statements::LISTE_TIRVO_VALIDE();
-    LISTE_TIRVO_VALIDE =
-        std::make_unique<store::Query>(main.UniConnection1, served.lines, served.settings);
+    LISTE_TIRVO_VALIDE = std::make_unique<store::Query>(connection, served.lines, served.settings);
     const auto analyses = store::statements::Liste_ANALYSE_served();
-    Liste_ANALYSE =
-        std::make_unique<store::Query>(main.UniConnection1, analyses.lines, analyses.settings);
+    Liste_ANALYSE = std::make_unique<store::Query>(connection, analyses.lines, analyses.settings);
     const auto devalidate = store::statements::Update_Dvalide();
     Update_Dvalide =
-        std::make_unique<store::Query>(main.UniConnection1, devalidate.lines, devalidate.settings);
+        std::make_unique<store::Query>(connection, devalidate.lines, devalidate.settings);
 
     TileBoard::Parts boardParts;
     boardParts.kind = BoardKind::Served;
-    boardParts.Categories = Categories;
-    boardParts.Groupe1 = Groupe1;
-    boardParts.Liste_ANA = Liste_ANA;
+    boardParts.patientTiles = Categories;
+    boardParts.patientGroup = Groupe1;
+    boardParts.analysisTiles = Liste_ANA;
     boardParts.patients = LISTE_TIRVO_VALIDE.get();
     boardParts.analyses = Liste_ANALYSE.get();
     boardParts.workingDate = [this] { return cxDateEdit2->value(); };
-    boardParts.ArticlesClick = [this](Tile* tile) { ArticlesClick(tile); };
+    boardParts.analysisClicked = [this](Tile* tile) { ArticlesClick(tile); };
     tiles = std::make_unique<TileBoard>(boardParts);
 
     connect(cxDateEdit2, &DateEdit::valueChanged, this,
             &TF_liste_patient::cxDateEdit2PropertiesEditValueChanged);
-    connect(cxButton1, &QPushButton::clicked, this, &TF_liste_patient::cxButton1Click);
-    connect(cxButton2, &QPushButton::clicked, this, &TF_liste_patient::cxButton2Click);
+    connect(cxButton1, &QToolButton::clicked, this, &TF_liste_patient::cxButton1Click);
+    connect(cxButton2, &QToolButton::clicked, this, &TF_liste_patient::cxButton2Click);
 
     // Opened with no date bound, so it holds no rows; a database that does not answer stops the
     // window from being made.
@@ -82,8 +66,9 @@ TF_liste_patient::TF_liste_patient(TLISTE_TIRVO& main, QWidget* parent)
 
 TF_liste_patient::~TF_liste_patient() = default;
 
-void TF_liste_patient::open(TLISTE_TIRVO& main) {
-    auto* window = new TF_liste_patient(main);
+void TF_liste_patient::open(store::Connection& connection, QDate today,
+                            std::function<void()> refreshMainBoard, QWidget* over) {
+    auto* window = new TF_liste_patient(connection, today, std::move(refreshMainBoard), over);
     window->exec();
 }
 
@@ -92,43 +77,49 @@ void TF_liste_patient::createComponents() {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(pixelFont(QStringLiteral("Tahoma"), 11, false));
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, winColor(teal));
-    setPalette(colours);
-    setAutoFillBackground(true);
+    fillBackground(this, winColor(colours::windowTeal));
     resize(clientWidth, clientHeight);
 
     Panel5 = new QWidget(this);
-    cxButton1 =
-        headerButton(Panel5, QStringLiteral("Retour"), QStringLiteral(":/images/back32.png"),
-                     QStringLiteral("transparent"), winColor(returnCaption));
+    Panel5->setObjectName(QStringLiteral("Panel5"));
+    cxButton1 = iconButton(Panel5, QStringLiteral("Retour"), QStringLiteral(":/images/back32.png"),
+                           {QColor(), winColor(colours::greenCaption), false});
+    cxButton1->setObjectName(QStringLiteral("cxButton1"));
     cxButton1->setCursor(Qt::PointingHandCursor);
 
     Label1 = new QLabel(QStringLiteral("Date de Travail"), Panel5);
+    Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(calibriBold(19));
     Label1->setStyleSheet(QStringLiteral("color: white;"));
     Label1->adjustSize();
 
     cxDateEdit2 = new DateEdit(Panel5);
+    cxDateEdit2->setObjectName(QStringLiteral("cxDateEdit2"));
     cxDateEdit2->setDateOnly(true);
     cxDateEdit2->setFont(calibriBold(19));
-    cxDateEdit2->setColours(winColor(dateBackground), Qt::yellow);
+    cxDateEdit2->setColours(winColor(colours::dateField), Qt::yellow);
 
-    cxButton2 = headerButton(Panel5, QStringLiteral("dévalider D'tirvo"),
-                             QStringLiteral(":/images/clock32.png"),
-                             winColor(devalidateFace).name(), Qt::yellow);
+    cxButton2 = iconButton(Panel5, QStringLiteral("dévalider D'tirvo"),
+                           QStringLiteral(":/images/clock32.png"),
+                           {winColor(colours::devalidateButton), Qt::yellow, false});
+    cxButton2->setObjectName(QStringLiteral("cxButton2"));
 
-    for (QLabel** label : {&Label4, &Label5}) {
-        *label = new QLabel(QStringLiteral("0"), Panel5);
-        (*label)->hide();
-    }
+    Label4 = new QLabel(QStringLiteral("0"), Panel5);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->hide();
+    Label5 = new QLabel(QStringLiteral("0"), Panel5);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->hide();
 
     Categories = new TileControl(this);
+    Categories->setObjectName(QStringLiteral("Categories"));
     TileBoard::applyAreaSettings(Categories, QSize(150, 50));
     Groupe1 = Categories->addGroup(QStringLiteral("Groupe1"));
     Panel9 = new QWidget(this);
+    Panel9->setObjectName(QStringLiteral("Panel9"));
     Panel9->setAutoFillBackground(true);
     Liste_ANA = new TileControl(this);
+    Liste_ANA->setObjectName(QStringLiteral("Liste_ANA"));
     TileBoard::applyAreaSettings(Liste_ANA, QSize(170, 80));
     Liste_ANA->addGroup(QStringLiteral("dxTileControlGroup1"));
     placeComponents();
@@ -162,10 +153,12 @@ void TF_liste_patient::resizeEvent(QResizeEvent* event) {
 
 void TF_liste_patient::placeOverMainWindow() {
     QRect frame = frameGeometry();
-    frame.moveCenter(mainWindow.frameGeometry().center());
+    if (!mainWindow)
+        return;
+    frame.moveCenter(mainWindow->frameGeometry().center());
     move(frame.topLeft());
-    if (windowHandle() && mainWindow.windowHandle())
-        windowHandle()->setTransientParent(mainWindow.windowHandle());
+    if (windowHandle() && mainWindow->windowHandle())
+        windowHandle()->setTransientParent(mainWindow->windowHandle());
 }
 
 void TF_liste_patient::showEvent(QShowEvent* event) {
@@ -179,11 +172,10 @@ void TF_liste_patient::showEvent(QShowEvent* event) {
 void TF_liste_patient::FormShow() {
     // Setting the date builds the board through the date-change handler; building once more
     // would give the same board. Only a date that is already today needs the build here.
-    const QDate today = mainWindow.today();
-    if (cxDateEdit2->value() == QDateTime(today, QTime(0, 0)))
+    if (cxDateEdit2->value() == QDateTime(todayDate, QTime(0, 0)))
         Liste_pat();
     else
-        cxDateEdit2->setDate(today);
+        cxDateEdit2->setDate(todayDate);
 }
 
 void TF_liste_patient::cxDateEdit2PropertiesEditValueChanged() {
@@ -192,7 +184,7 @@ void TF_liste_patient::cxDateEdit2PropertiesEditValueChanged() {
 }
 
 void TF_liste_patient::Liste_pat() {
-    tiles->Liste_pat();
+    tiles->rebuild();
 }
 
 void TF_liste_patient::ArticlesClick(Tile* Sender) {
@@ -211,13 +203,23 @@ void TF_liste_patient::cxButton2Click() {
     // The main board lets the message loop run while it is rebuilt; clicks and keys that arrive
     // meanwhile would start this or another handler inside this one.
     InputBlocker blocker;
-    // Before any analysis was clicked the labels hold placeholders that name no row.
-    if (!selection)
-        return;
-    Update_Dvalide->bindText(0, selection->COD_RECH);
-    Update_Dvalide->bindText(1, selection->TYPE_PARA);
-    Update_Dvalide->execute();
+    // Before any analysis was clicked the labels hold placeholders that name no row: nothing is
+    // sent, but both boards are rebuilt as after an un-validation, so the button still answers.
+    if (selection) {
+        Update_Dvalide->bindText(0, selection->visit);
+        Update_Dvalide->bindText(1, selection->analysisType);
+        Update_Dvalide->execute();
+    }
     // The rebuild runs both queries afresh; refreshing them first would only run them twice.
     Liste_pat();
-    mainWindow.Liste_pat();
+    refreshMain();
+}
+
+void TF_liste_patient::keyPressEvent(QKeyEvent* event) {
+    // The window has no key of its own: only "Retour" and the close box close it.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

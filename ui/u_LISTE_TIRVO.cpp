@@ -1,31 +1,33 @@
 #include "ui/u_LISTE_TIRVO.h"
 
 #include "announce/Announce.h"
-#include "app/Application.h"
 #include "board/CallWorkflow.h"
 #include "board/TileBoard.h"
+#include "platform/services/LocalAddress.h"
+#include "platform/services/SingleInstance.h"
+#include "platform/services/WavePlayer.h"
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/Fonts.h"
-#include "platform/services/SingleInstance.h"
 #include "platform/widgets/StatusBar.h"
 #include "platform/widgets/TileControl.h"
-#include "platform/services/WavePlayer.h"
 #include "store/CallListStatements.h"
-#include "platform/services/LocalAddress.h"
 #include "store/StationFile.h"
 #include "ui/Afficher_Numero.h"
 #include "ui/SplashScreen.h"
+#include "ui/WindowLook.h"
 #include "ui/uF_liste_patient.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -33,7 +35,6 @@
 
 namespace {
 
-constexpr int teal = 10059264;
 constexpr int clientWidth = 954;
 constexpr int clientHeight = 606;
 constexpr int borderWidth = 3;
@@ -48,24 +49,17 @@ QString shown(const char* caption) {
     return QString::fromUtf8(caption).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-QToolButton* barButton(QWidget* parent, const char* caption, const QString& picture, int face,
-                       int text) {
-    auto* button = new QToolButton(parent);
-    button->setText(shown(caption));
-    button->setIcon(QIcon(picture));
-    button->setIconSize(QSize(32, 32));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setFont(calibriBold(16));
-    button->setStyleSheet(
-        QStringLiteral("QToolButton { background: %1; color: %2; border: none; }"
-                       "QToolButton:pressed { background: %3; }")
-            .arg(winColor(face).name(), winColor(text).name(), winColor(face).darker(130).name()));
+QToolButton* barButton(QWidget* parent, const char* name, const char* caption,
+                       const QString& picture, int face, int text) {
+    QToolButton* button =
+        iconButton(parent, shown(caption), picture, {winColor(face), winColor(text)});
+    button->setObjectName(QString::fromLatin1(name));
     return button;
 }
 
-QWidget* plainPanel(QWidget* parent) {
+QWidget* plainPanel(QWidget* parent, const char* name) {
     auto* panel = new QWidget(parent);
+    panel->setObjectName(QString::fromLatin1(name));
     panel->setAttribute(Qt::WA_TranslucentBackground, false);
     return panel;
 }
@@ -79,7 +73,29 @@ TLISTE_TIRVO::TLISTE_TIRVO(StationEnvironment environment) : env(std::move(envir
             &TLISTE_TIRVO::restoreFromAnotherStart);
 
     createComponents();
+    createStatements();
+    createBoardAndCalls();
 
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    Timer1->setSingleShot(false);
+    connect(Timer1, &QTimer::timeout, this, &TLISTE_TIRVO::Timer1Timer);
+
+    ForcatmCreate();
+}
+
+TLISTE_TIRVO::~TLISTE_TIRVO() = default;
+
+bool TLISTE_TIRVO::isSecondInstance() const {
+    return LMDOneInstance1->anotherInstanceRuns();
+}
+
+QString TLISTE_TIRVO::message() const {
+    return dxStatusBar1->panelText(messagePanel);
+}
+
+void TLISTE_TIRVO::createStatements() {
     const auto waiting = store::statements::Liste_patient();
     Liste_patient = std::make_unique<store::Query>(UniConnection1, waiting.lines, waiting.settings);
     const auto analyses = store::statements::Liste_ANALYSE_waiting();
@@ -88,19 +104,22 @@ TLISTE_TIRVO::TLISTE_TIRVO(StationEnvironment environment) : env(std::move(envir
     const auto validate = store::statements::Update_valide();
     Update_valide =
         std::make_unique<store::Query>(UniConnection1, validate.lines, validate.settings);
+}
 
+void TLISTE_TIRVO::createBoardAndCalls() {
     TileBoard::Parts boardParts;
     boardParts.kind = BoardKind::Waiting;
-    boardParts.Categories = Categories;
-    boardParts.Groupe1 = Groupe1;
-    boardParts.Liste_ANA = Liste_ANA;
+    boardParts.patientTiles = Categories;
+    boardParts.patientGroup = Groupe1;
+    boardParts.analysisTiles = Liste_ANA;
     boardParts.patients = Liste_patient.get();
     boardParts.analyses = Liste_ANALYSE.get();
     boardParts.workingDate = [this] { return cxDateEdit2->value(); };
-    boardParts.ArticlesClick = [this](Tile* tile) { ArticlesClick(tile); };
+    boardParts.analysisClicked = [this](Tile* tile) { ArticlesClick(tile); };
+    boardParts.built = [this] { dxStatusBar1->setPanelText(messagePanel, QString()); };
     tiles = std::make_unique<TileBoard>(boardParts);
 
-    player = env.player;
+    WavePlayer* player = env.player;
     if (!player) {
         soundCard = std::make_unique<AlsaWavePlayer>();
         player = soundCard.get();
@@ -110,85 +129,78 @@ TLISTE_TIRVO::TLISTE_TIRVO(StationEnvironment environment) : env(std::move(envir
             QMessageBox::information(parent, QStringLiteral("Information"), text, QMessageBox::Ok);
         };
     CallWorkflow::Parts callParts;
-    callParts.Label3 = Label3;
-    callParts.Label4 = Label4;
-    callParts.Label5 = Label5;
-    callParts.Label6 = Label6;
     callParts.board = tiles.get();
-    callParts.Categories = Categories;
-    callParts.Groupe1 = Groupe1;
-    callParts.Liste_ANALYSE = Liste_ANALYSE.get();
-    callParts.Update_valide = Update_valide.get();
-    callParts.Liste_pat = [this] { Liste_pat(); };
-    callParts.tirvo = [this](int number) { tirvo(number); };
+    callParts.analyses = Liste_ANALYSE.get();
+    callParts.markServed = Update_valide.get();
+    callParts.player = player;
     callParts.informationBox = [this](const QString& text) { env.informationBox(this, text); };
     calling = std::make_unique<CallWorkflow>(callParts);
-
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(1000);
-    Timer1->setSingleShot(false);
-    connect(Timer1, &QTimer::timeout, this, &TLISTE_TIRVO::Timer1Timer);
-
-    ForcatmCreate();
-}
-
-TLISTE_TIRVO::~TLISTE_TIRVO() {
-    if (auto* app = StationApplication::instance())
-        app->setExceptionHandler({});
-}
-
-bool TLISTE_TIRVO::isSecondInstance() const {
-    return LMDOneInstance1->anotherInstanceRuns();
 }
 
 void TLISTE_TIRVO::createComponents() {
     setWindowTitle(QStringLiteral("Appel Patients - Laboratoire d'analyses"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/appel32.png")));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/images/appel16.png"), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/images/appel32.png"), QSize(32, 32));
+    setWindowIcon(icon);
     setLayoutDirection(Qt::LeftToRight);
     setFont(pixelFont(QStringLiteral("Arabic Transparent"), 16, true));
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, winColor(teal));
-    setPalette(colours);
-    setAutoFillBackground(true);
+    fillBackground(this, winColor(colours::windowTeal));
     resize(clientWidth, clientHeight);
 
-    Panel5 = plainPanel(this);
+    createHeader();
+    createMiddle();
+    createRightBar();
+    createStatusBar();
+
+    // The date field is first in tab order, so it holds the focus when the window is activated.
+    setTabOrder(cxDateEdit2, cxButton3);
+    setTabOrder(cxButton3, cxButton8);
+    placeComponents();
+}
+
+void TLISTE_TIRVO::createHeader() {
+    Panel5 = plainPanel(this, "Panel5");
     cxButton3 =
         new QPushButton(QStringLiteral("Mettre à jour la liste des patients ( F9 )"), Panel5);
+    cxButton3->setObjectName(QStringLiteral("cxButton3"));
     cxButton3->setFont(calibriBold(16));
     cxButton3->setCursor(Qt::PointingHandCursor);
+    const QColor refresh = winColor(colours::refreshButton);
     cxButton3->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: "
                                             "none; } QPushButton:pressed { background: %2; }"
                                             "QPushButton:focus { border: 1px dotted white; }")
-                                 .arg(winColor(8927).name(), winColor(8927).darker(130).name()));
+                                 .arg(refresh.name(), refresh.darker(130).name()));
     connect(cxButton3, &QPushButton::clicked, this, &TLISTE_TIRVO::cxButton3Click);
 
     Label2 = new QLabel(QStringLiteral("Date de Travail"), Panel5);
+    Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(calibriBold(19));
     Label2->setStyleSheet(QStringLiteral("color: white;"));
     Label2->adjustSize();
 
     cxDateEdit2 = new DateEdit(Panel5);
+    cxDateEdit2->setObjectName(QStringLiteral("cxDateEdit2"));
     cxDateEdit2->setFont(calibriBold(19));
-    cxDateEdit2->setColours(winColor(14548991), winColor(52479));
+    cxDateEdit2->setColours(winColor(colours::dateField), winColor(colours::amber));
     connect(cxDateEdit2, &DateEdit::closeUp, this, &TLISTE_TIRVO::cxDateEdit2PropertiesCloseUp);
+}
 
-    for (QLabel** label : {&Label3, &Label4, &Label5, &Label6}) {
-        *label = new QLabel(QStringLiteral("0"), Panel5);
-        (*label)->hide();
-    }
-
-    Panel6 = plainPanel(this);
+void TLISTE_TIRVO::createMiddle() {
+    Panel6 = plainPanel(this, "Panel6");
     Categories = new TileControl(Panel6);
+    Categories->setObjectName(QStringLiteral("Categories"));
     TileBoard::applyAreaSettings(Categories, QSize(150, 60));
     Groupe1 = Categories->addGroup(QStringLiteral("Groupe1"));
-    Panel9 = plainPanel(Panel6);
-    Panel1 = plainPanel(Panel6);
+    Panel9 = plainPanel(Panel6, "Panel9");
+    Panel1 = plainPanel(Panel6, "Panel1");
     Liste_ANA = new TileControl(Panel1);
+    Liste_ANA->setObjectName(QStringLiteral("Liste_ANA"));
     TileBoard::applyAreaSettings(Liste_ANA, QSize(140, 63));
     Liste_ANA->addGroup(QStringLiteral("dxTileControlGroup1"));
-    Panel10 = plainPanel(Panel1);
+    Panel10 = plainPanel(Panel1, "Panel10");
     cxButton8 = new QToolButton(Panel10);
+    cxButton8->setObjectName(QStringLiteral("cxButton8"));
     cxButton8->setText(QStringLiteral("Valider Patient"));
     cxButton8->setIcon(QIcon(QStringLiteral(":/images/validate32.png")));
     cxButton8->setIconSize(QSize(32, 32));
@@ -199,39 +211,38 @@ void TLISTE_TIRVO::createComponents() {
     cxButton8->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: black; border: "
                                             "none; } QToolButton:pressed { color: white; }"
                                             "QToolButton:focus { border: 1px dotted black; }")
-                                 .arg(winColor(52479).name()));
+                                 .arg(winColor(colours::amber).name()));
+    connect(cxButton8, &QToolButton::clicked, this, &TLISTE_TIRVO::cxButton8Click);
+}
 
-    Panel3 = plainPanel(Panel6);
+void TLISTE_TIRVO::createRightBar() {
+    Panel3 = plainPanel(Panel6, "Panel3");
     Image1 = new QLabel(Panel3);
+    Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setPixmap(QPixmap(QStringLiteral(":/images/logo70x45.png")));
-    cxButton4 =
-        barButton(Panel3, "TIRVO", QStringLiteral(":/images/speaker32.png"), 171344, 2676223);
+    using namespace colours;
+    cxButton4 = barButton(Panel3, "cxButton4", "TIRVO", QStringLiteral(":/images/speaker32.png"),
+                          barButtonFace, orangeCaption);
     cxButton4->setToolTip(shown("2eme\r\nEcran"));
-    cxButton5 = barButton(Panel3, "Liste des\r\nTirvos", QStringLiteral(":/images/list32.png"),
-                          171344, 0xFFFFFF);
-    cxButton2 = barButton(Panel3, "2eme\r\nEcran", QStringLiteral(":/images/screens32.png"), 171344,
-                          2676223);
+    cxButton5 = barButton(Panel3, "cxButton5", "Liste des\r\nTirvos",
+                          QStringLiteral(":/images/list32.png"), barButtonFace, 0xFFFFFF);
+    cxButton2 = barButton(Panel3, "cxButton2", "2eme\r\nEcran",
+                          QStringLiteral(":/images/screens32.png"), barButtonFace, orangeCaption);
     cxButton2->setToolTip(shown("2eme\r\nEcran"));
-    cxButton1 = barButton(Panel3, "Quitter", QStringLiteral(":/images/house32.png"), 0, 60157);
+    cxButton1 = barButton(Panel3, "cxButton1", "Quitter", QStringLiteral(":/images/house32.png"), 0,
+                          greenCaption);
     cxButton1->setCursor(Qt::PointingHandCursor);
     connect(cxButton4, &QToolButton::clicked, this, &TLISTE_TIRVO::cxButton4Click);
     connect(cxButton5, &QToolButton::clicked, this, &TLISTE_TIRVO::cxButton5Click);
     connect(cxButton2, &QToolButton::clicked, this, &TLISTE_TIRVO::cxButton2Click);
-    connect(cxButton8, &QToolButton::clicked, this, &TLISTE_TIRVO::cxButton8Click);
     connect(cxButton1, &QToolButton::clicked, this, &TLISTE_TIRVO::cxButton1Click);
-
-    createStatusBar();
-
-    // The date field is first in tab order, so it holds the focus when the window is activated.
-    setTabOrder(cxDateEdit2, cxButton3);
-    setTabOrder(cxButton3, cxButton8);
-    placeComponents();
 }
 
 void TLISTE_TIRVO::createStatusBar() {
     dxStatusBar1 = new StatusBar(this);
-    dxStatusBar1->setBackground(winColor(teal));
+    dxStatusBar1->setObjectName(QStringLiteral("dxStatusBar1"));
+    dxStatusBar1->setBackground(winColor(colours::windowTeal));
     dxStatusBar1->setFont(pixelFont(QStringLiteral("Tahoma"), 11, false));
     const QFont calibri13 = calibriBold(13);
     const QFont tahomaBold = pixelFont(QStringLiteral("Tahoma"), 11, true);
@@ -239,15 +250,18 @@ void TLISTE_TIRVO::createStatusBar() {
     const Qt::Alignment left = Qt::AlignLeft;
     const Qt::Alignment centre = Qt::AlignHCenter;
     dxStatusBar1->addPanel({QStringLiteral("Utilisateur"), 60, left, calibri13, Qt::white});
-    dxStatusBar1->addPanel({QStringLiteral("Admin"), 80, centre, calibri13, winColor(4128670)});
+    dxStatusBar1->addPanel(
+        {QStringLiteral("Admin"), 80, centre, calibri13, winColor(colours::adminText)});
     dxStatusBar1->addPanel({QStringLiteral("Poste de Travail "), 100, left, calibri13, Qt::white});
-    dxStatusBar1->addPanel({QStringLiteral("SERVEUR"), 80, centre, tahomaBold, winColor(120058)});
+    dxStatusBar1->addPanel(
+        {QStringLiteral("SERVEUR"), 80, centre, tahomaBold, winColor(colours::serverText)});
     // Line 1 of the station file: the station's own name, in the style of the panels before it.
     dxStatusBar1->addPanel({QString(), 100, left, calibri13, Qt::white});
     dxStatusBar1->addPanel({QStringLiteral("IP"), 20, left, tahomaBold, Qt::white});
     dxStatusBar1->addPanel({QString(), 120, left, tahoma, QColor(0, 255, 255)});
     // What failed last, in amber so that it is noticed.
-    dxStatusBar1->addPanel({QString(), 50, left, tahomaBold, winColor(2676223), true});
+    dxStatusBar1->addPanel(
+        {QString(), 50, left, tahomaBold, winColor(colours::orangeCaption), true});
 }
 
 void TLISTE_TIRVO::placeComponents() {
@@ -290,10 +304,6 @@ void TLISTE_TIRVO::resizeEvent(QResizeEvent* event) {
 
 void TLISTE_TIRVO::ForcatmCreate() {
     state = StartState::Creating;
-    if (auto* app = StationApplication::instance())
-        app->setExceptionHandler(
-            [this](QObject* sender, const std::exception& error) { AppException(sender, error); });
-
     // The splash stays on screen through the pause, which deliberately blocks this thread.
     QImage logo(QStringLiteral(":/LOGO"));
     splash = std::make_unique<TSplash>(logo);
@@ -310,14 +320,30 @@ void TLISTE_TIRVO::ForcatmCreate() {
     state = StartState::WaitingForStart;
 }
 
+void TLISTE_TIRVO::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (centredOnce || event->spontaneous())
+        return;
+    // Centred on the primary screen at its first show; later shows keep where it was left.
+    centredOnce = true;
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(primary->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    cxDateEdit2->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void TLISTE_TIRVO::Timer1Timer() {
     Timer1->stop();
-    if (isSecondInstance())
+    if (isSecondInstance() || startRequested)
         return;
     runStartSteps();
 }
 
 void TLISTE_TIRVO::runStartSteps() {
+    // A refresh before the start timer fired runs the start itself; the timer then finds it done.
+    startRequested = true;
     state = StartState::Starting;
     try {
         lines = store::readStationFile(env.workingFolder);
@@ -391,12 +417,12 @@ void TLISTE_TIRVO::cxDateEdit2PropertiesCloseUp() {
 }
 
 void TLISTE_TIRVO::cxButton5Click() {
-    TF_liste_patient::open(*this);
+    TF_liste_patient::open(
+        UniConnection1, today(), [this] { Liste_pat(); }, this);
 }
 
 void TLISTE_TIRVO::Liste_pat() {
-    tiles->Liste_pat();
-    dxStatusBar1->setPanelText(messagePanel, QString());
+    tiles->rebuild();
 }
 
 void TLISTE_TIRVO::restoreFromAnotherStart() {
@@ -408,31 +434,32 @@ void TLISTE_TIRVO::restoreFromAnotherStart() {
 }
 
 void TLISTE_TIRVO::attachDisplay(TFAfficher_Numero* display) {
-    calling->setDisplay({display->Label1, display->Label3, [display] {
-                             // Filled by hand too: without a window manager nothing maximises.
-                             if (!display->isVisible())
-                                 display->setGeometry(display->screen()->availableGeometry());
-                             display->showMaximized();
-                             display->raise();
-                             display->activateWindow();
-                         }});
+    TicketDisplay shownOn;
+    shownOn.show = [display](const QString& ticket, const QString& analysis) {
+        display->showTicket(ticket, analysis);
+    };
+    shownOn.open = [display] {
+        // Filled by hand too: without a window manager nothing maximises.
+        if (!display->isVisible())
+            display->setGeometry(display->screen()->availableGeometry());
+        display->showMaximized();
+        display->raise();
+        display->activateWindow();
+    };
+    calling->setDisplay(shownOn);
     connect(display, &TFAfficher_Numero::FormClose, this, [this] { calling->displayClosed(); });
 }
 
 void TLISTE_TIRVO::ArticlesClick(Tile* Sender) {
-    calling->ArticlesClick(Sender);
+    calling->callAnalysis(Sender);
 }
 
 void TLISTE_TIRVO::MONADATE() {
-    calling->MONADATE();
-}
-
-void TLISTE_TIRVO::tirvo(int Numero) {
-    announce::announceTicket(Numero, *player);
+    calling->recall();
 }
 
 void TLISTE_TIRVO::cxButton2Click() {
-    calling->cxButton2Click();
+    calling->openDisplay();
 }
 
 void TLISTE_TIRVO::cxButton4Click() {
@@ -440,5 +467,5 @@ void TLISTE_TIRVO::cxButton4Click() {
 }
 
 void TLISTE_TIRVO::cxButton8Click() {
-    calling->cxButton8Click();
+    calling->validateLastCall();
 }

@@ -41,7 +41,8 @@ struct StationEnvironment {
 };
 
 // The receptionist's main window: the board of waiting patients, the calling commands, the
-// station's one database connection and the start sequence.
+// station's one database connection and the start sequence. Its widgets carry their window
+// definition names as object names.
 class TLISTE_TIRVO : public QWidget {
     Q_OBJECT
 public:
@@ -54,18 +55,65 @@ public:
     // Today's date as the station sees it (the review window opens on it).
     QDate today() const { return env.today(); }
     bool isSecondInstance() const;
+    // The station file's lines once the start has read them.
     const QStringList& stationLines() const { return lines; }
+    // The public display window, created after this one.
+    void attachDisplay(TFAfficher_Numero* display);
+
+    // Rebuilds the waiting board (what the review window asks for after an un-validation).
+    void rebuildBoard() { Liste_pat(); }
+
+    // The application-wide exception handler: what failed goes to the status bar.
+    void AppException(QObject* Sender, const std::exception& E);
+    // The start timer's handler (tests run it without waiting for the timer).
+    void Timer1Timer();
+
+    // What tests and the benchmark look at.
+    store::Connection& connection() { return UniConnection1; }
+    const store::Query& waitingPatients() const { return *Liste_patient; }
+    const CallWorkflow& calls() const { return *calling; }
+    const TileBoard& board() const { return *tiles; }
+    QString message() const;
+
+    // Status-bar panel that shows what failed last.
+    static constexpr int messagePanel = 7;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createComponents();
+    void createHeader();
+    void createMiddle();
+    void createRightBar();
+    void createStatusBar();
+    void createStatements();
+    void createBoardAndCalls();
+    void placeComponents();
+    void runStartSteps();
+    void restoreFromAnotherStart();
+
+    void ForcatmCreate();
+    void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
+    void cxButton1Click();
+    void cxButton3Click();
+    void cxButton5Click();
+    void cxDateEdit2PropertiesCloseUp();
+    void Liste_pat();
+    void ArticlesClick(Tile* Sender);
+    void MONADATE();
+    void cxButton2Click();
+    void cxButton4Click();
+    void cxButton8Click();
 
     // Header band.
     QWidget* Panel5 = nullptr;
     QPushButton* cxButton3 = nullptr;
     QLabel* Label2 = nullptr;
     DateEdit* cxDateEdit2 = nullptr;
-    // Invisible labels holding the calling state.
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
     // Middle area.
     QWidget* Panel6 = nullptr;
     TileControl* Categories = nullptr;
@@ -91,47 +139,14 @@ public:
     std::unique_ptr<store::Query> Liste_ANALYSE;
     std::unique_ptr<store::Query> Update_valide;
 
-    // Status-bar panel that shows what failed last.
-    static constexpr int messagePanel = 7;
-
-    void ForcatmCreate();
-    void Timer1Timer();
-    void AppException(QObject* Sender, const std::exception& E);
-    void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
-    void cxButton1Click();
-    void cxButton3Click();
-    void cxButton5Click();
-    void cxDateEdit2PropertiesCloseUp();
-    void Liste_pat();
-    void ArticlesClick(Tile* Sender);
-    void MONADATE();
-    void tirvo(int Numero);
-    void cxButton2Click();
-    void cxButton4Click();
-    void cxButton8Click();
-    // The public display window, created after this one.
-    void attachDisplay(TFAfficher_Numero* display);
-    CallWorkflow& calls() { return *calling; }
-    TileBoard& board() { return *tiles; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void createComponents();
-    void createStatusBar();
-    void placeComponents();
-    void runStartSteps();
-    void restoreFromAnotherStart();
-
     StationEnvironment env;
     std::unique_ptr<TSplash> splash;
     std::unique_ptr<TileBoard> tiles;
     std::unique_ptr<WavePlayer> soundCard;
-    WavePlayer* player = nullptr;
     std::unique_ptr<CallWorkflow> calling;
     StartState state = StartState::Creating;
+    // The start sequence ran (or runs): the start timer must not run it a second time.
+    bool startRequested = false;
+    bool centredOnce = false;
     QStringList lines;
 };

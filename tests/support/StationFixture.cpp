@@ -1,11 +1,46 @@
 #include "StationFixture.h"
 
-#include "platform/widgets/StatusBar.h"
+#include "app/Application.h"
+#include "board/CallWorkflow.h"
 #include "platform/widgets/TileControl.h"
 #include "store/Connection.h"
 #include "store/Query.h"
 
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+
+QStringList tickets(const TileControl& patients) {
+    QStringList shown;
+    for (int i = 0; i < patients.tileCount(); ++i)
+        shown << patients.tile(i)->text(0);
+    return shown;
+}
+
+QStringList shownAnalyses(const TileControl& analyses) {
+    QStringList shown;
+    for (int g = 0; g < analyses.groupCount(); ++g) {
+        const TileGroup* group = analyses.group(g);
+        for (int i = 0; group->isVisible() && i < group->tileCount(); ++i)
+            shown << group->tile(i)->text(2);
+    }
+    return shown;
+}
+
+void clickTile(TileControl& area, Tile* tile) {
+    QTest::mouseClick(&area, Qt::LeftButton, {}, area.tileRect(tile).center());
+}
+
+bool clickAnalysis(TileControl& analyses, const QString& type) {
+    for (int i = 0; i < analyses.tileCount(); ++i) {
+        Tile* tile = analyses.tile(i);
+        if (tile->text(2) == type && tile->group()->isVisible()) {
+            clickTile(analyses, tile);
+            return true;
+        }
+    }
+    return false;
+}
 
 StationEnvironment environmentIn(const QString& folder, QDate today) {
     StationEnvironment environment;
@@ -15,6 +50,17 @@ StationEnvironment environmentIn(const QString& folder, QDate today) {
     return environment;
 }
 
+ExceptionRoute::ExceptionRoute(TLISTE_TIRVO& window) {
+    StationApplication::instance()->setExceptionHandler(
+        [&window](QObject* sender, const std::exception& error) {
+            window.AppException(sender, error);
+        });
+}
+
+ExceptionRoute::~ExceptionRoute() {
+    StationApplication::instance()->setExceptionHandler({});
+}
+
 StationFixture::StationFixture(const TestDatabase& db, QDate today)
     : databaseSpecification(db.specification()) {
     writeStationFile(db.folder(), {"poste", "Accueil", "", db.specification()});
@@ -22,6 +68,7 @@ StationFixture::StationFixture(const TestDatabase& db, QDate today)
     environment.player = &player;
     environment.informationBox = [this](QWidget*, const QString& text) { boxes << text; };
     window = std::make_unique<TLISTE_TIRVO>(environment);
+    route = std::make_unique<ExceptionRoute>(*window);
     display = std::make_unique<TFAfficher_Numero>();
     window->attachDisplay(display.get());
     window->show();
@@ -29,42 +76,59 @@ StationFixture::StationFixture(const TestDatabase& db, QDate today)
     QCoreApplication::processEvents();
 }
 
+StationFixture::~StationFixture() = default;
+
+TileControl& StationFixture::patientTiles() const {
+    return *part<TileControl>(*window, "Categories");
+}
+
+TileControl& StationFixture::analysisTiles() const {
+    return *part<TileControl>(*window, "Liste_ANA");
+}
+
+const CallState& StationFixture::callState() const {
+    return window->calls().state();
+}
+
 void StationFixture::clickPatient(int position) {
-    TileControl* area = window->Categories;
-    const QRect rect = area->tileRect(area->tile(position));
-    QTest::mouseClick(area, Qt::LeftButton, {}, rect.center());
+    clickTile(patientTiles(), patientTiles().tile(position));
 }
 
 bool StationFixture::clickAnalysis(const QString& type) {
-    TileControl* area = window->Liste_ANA;
-    for (int i = 0; i < area->tileCount(); ++i) {
-        Tile* tile = area->tile(i);
-        if (tile->text(2) == type && tile->group()->isVisible()) {
-            QTest::mouseClick(area, Qt::LeftButton, {}, area->tileRect(tile).center());
-            return true;
-        }
-    }
-    return false;
+    return ::clickAnalysis(analysisTiles(), type);
+}
+
+void StationFixture::openDisplay() {
+    QTest::mouseClick(part<QToolButton>(*window, "cxButton2"), Qt::LeftButton);
+}
+
+void StationFixture::recall() {
+    QTest::mouseClick(part<QToolButton>(*window, "cxButton4"), Qt::LeftButton);
+}
+
+void StationFixture::validatePatient() {
+    QTest::mouseClick(part<QToolButton>(*window, "cxButton8"), Qt::LeftButton);
+}
+
+void StationFixture::refresh() {
+    QTest::mouseClick(part<QPushButton>(*window, "cxButton3"), Qt::LeftButton);
+}
+
+QStringList StationFixture::tickets() const {
+    return ::tickets(patientTiles());
 }
 
 QStringList StationFixture::shownAnalyses() const {
-    QStringList shown;
-    const TileControl* area = window->Liste_ANA;
-    for (int g = 0; g < area->groupCount(); ++g) {
-        const TileGroup* group = area->group(g);
-        for (int i = 0; group->isVisible() && i < group->tileCount(); ++i)
-            shown << group->tile(i)->text(2);
-    }
-    return shown;
+    return ::shownAnalyses(analysisTiles());
 }
 
 int StationFixture::selectedPatient() const {
-    const Tile* focused = window->Categories->focusedTile();
+    const Tile* focused = patientTiles().focusedTile();
     return focused && !shownAnalyses().isEmpty() ? focused->index() : -1;
 }
 
 QString StationFixture::message() const {
-    return window->dxStatusBar1->panelText(TLISTE_TIRVO::messagePanel);
+    return window->message();
 }
 
 QString StationFixture::mark(const QString& visit, const QString& type) const {

@@ -1,27 +1,71 @@
 #pragma once
 
-#include "TestDatabase.h"
 #include "RecordingWavePlayer.h"
+#include "TestDatabase.h"
+#include "board/CallWorkflow.h"
 #include "ui/Afficher_Numero.h"
 #include "ui/u_LISTE_TIRVO.h"
 
+#include <QWidget>
 #include <memory>
+#include <stdexcept>
+
+class Tile;
+class TileControl;
+
+// A widget of a window found by its object name (the window definition's component name); a
+// missing one ends the test with an exception naming it.
+template <class Widget> Widget* part(const QObject& window, const char* name) {
+    auto* found = window.findChild<Widget*>(QString::fromLatin1(name));
+    if (!found)
+        throw std::runtime_error(std::string("no widget named ") + name);
+    return found;
+}
+
+// The tickets of the patient tiles, in board order.
+QStringList tickets(const TileControl& patients);
+// The analysis types of the visible analysis group.
+QStringList shownAnalyses(const TileControl& analyses);
+// Clicks a tile where the receptionist would.
+void clickTile(TileControl& area, Tile* tile);
+// Clicks a visible analysis tile by its analysis type; false when none is shown.
+bool clickAnalysis(TileControl& analyses, const QString& type);
 
 // What a test station takes from its surroundings: its folder, a fixed today, no splash pause.
 StationEnvironment environmentIn(const QString& folder, QDate today = QDate(2026, 3, 2));
+
+// Routes the exceptions that escape event handlers to a main window, as the program does, for
+// as long as it lives.
+class ExceptionRoute {
+public:
+    explicit ExceptionRoute(TLISTE_TIRVO& window);
+    ~ExceptionRoute();
+};
 
 // A station as the program starts it: main window and public display on a fixture database,
 // brought to Ready, with a recording player and an information box that the test answers.
 class StationFixture {
 public:
     explicit StationFixture(const TestDatabase& db, QDate today = QDate(2026, 3, 2));
+    ~StationFixture();
 
-    // Clicks a patient tile by its position, and a shown analysis tile by its analysis type.
+    // The receptionist's actions.
     void clickPatient(int position);
     bool clickAnalysis(const QString& type);
+    void openDisplay();
+    void recall();
+    void validatePatient();
+    void refresh();
+
+    // What the receptionist sees.
+    QStringList tickets() const;
     QStringList shownAnalyses() const;
     int selectedPatient() const;
     QString message() const;
+    TileControl& patientTiles() const;
+    TileControl& analysisTiles() const;
+    const CallState& callState() const;
+
     // The served mark of the rows of a visit and analysis type.
     QString mark(const QString& visit, const QString& type) const;
 
@@ -32,4 +76,5 @@ public:
 
 private:
     QString databaseSpecification;
+    std::unique_ptr<ExceptionRoute> route;
 };
