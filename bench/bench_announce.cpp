@@ -297,14 +297,15 @@ int main(int argc, char** argv) {
         return ms(Clock::now() - begin) / runs;
     };
     out << QStringLiteral(
-               "tirvo(999) with an unpaced sink: %1 ms per announcement (player overhead)\n")
+               "announcing 999 with an unpaced sink: %1 ms per announcement (player overhead)\n")
                .arg(timeIt(20), 0, 'f', 2);
     useAlsaConfig(work, QStringLiteral("no-card.conf"),
                   QStringLiteral("pcm.!default { type hw; card 7 }\n"));
-    out << QStringLiteral("tirvo(999) with a missing card: %1 ms per announcement\n")
+    out << QStringLiteral("announcing 999 with a missing card: %1 ms per announcement\n")
                .arg(timeIt(20), 0, 'f', 3);
     qunsetenv("ALSA_CONFIG_PATH");
-    out << QStringLiteral("tirvo(999) with this machine's ALSA set-up: %1 ms per announcement\n")
+    out << QStringLiteral(
+               "announcing 999 with this machine's ALSA set-up: %1 ms per announcement\n")
                .arg(timeIt(20), 0, 'f', 3);
     return 0;
 }

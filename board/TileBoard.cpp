@@ -27,7 +27,6 @@ void TileBoard::applyAreaSettings(TileControl* area, QSize itemSize) {
     area->setItemSpacing(1);
     area->setIndentHorizontal(0);
     area->setIndentVertical(0);
-    area->setGroupLayout(TileGroupLayout::Vertical);
     area->setGroupMaxRowCount(10);
     area->setBackgroundColors(Qt::white, Qt::white);
     area->setCursor(Qt::PointingHandCursor);
@@ -210,7 +209,6 @@ void TileBoard::showAnalysesOf(Tile* patient) {
     if (waiting())
         rememberedPatientIndex = patient->index();
     TileControl* area = parts.analysisTiles;
-    area->setGroupLayout(TileGroupLayout::Vertical);
     area->setGroupBlockMaxColumnCount(1);
     area->setGroupIndent(1);
     // The group built for this very tile, not the first one whose name matches: ticket numbers

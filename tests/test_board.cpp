@@ -29,15 +29,15 @@ struct Board {
             patients->bindDate(0, workingDay);
             patients->open();
         }
-        TileBoard::applyAreaSettings(&Categories, QSize(150, 60));
-        TileBoard::applyAreaSettings(&Liste_ANA, QSize(140, 63));
-        Categories.resize(730, 550);
-        Liste_ANA.resize(141, 479);
+        TileBoard::applyAreaSettings(&patientTiles, QSize(150, 60));
+        TileBoard::applyAreaSettings(&analysisTiles, QSize(140, 63));
+        patientTiles.resize(730, 550);
+        analysisTiles.resize(141, 479);
         TileBoard::Parts parts;
         parts.kind = kind;
-        parts.patientTiles = &Categories;
-        parts.patientGroup = Categories.addGroup(QStringLiteral("Groupe1"));
-        parts.analysisTiles = &Liste_ANA;
+        parts.patientTiles = &patientTiles;
+        parts.patientGroup = patientTiles.addGroup(QStringLiteral("Groupe1"));
+        parts.analysisTiles = &analysisTiles;
         parts.patients = patients.get();
         parts.analyses = analyses.get();
         parts.workingDate = [this] { return date; };
@@ -47,15 +47,15 @@ struct Board {
 
     QStringList ticketsOnBoard() const {
         QStringList tickets;
-        for (int i = 0; i < Categories.tileCount(); ++i)
-            tickets << Categories.tile(i)->text(0);
+        for (int i = 0; i < patientTiles.tileCount(); ++i)
+            tickets << patientTiles.tile(i)->text(0);
         return tickets;
     }
     // The analysis types shown, after a click on the patient tile with that visit code.
     QStringList analysesOf(const QString& visit) {
-        for (int i = 0; i < Categories.tileCount(); ++i) {
-            if (Categories.tile(i)->text(1) == visit) {
-                Categories.click(Categories.tile(i));
+        for (int i = 0; i < patientTiles.tileCount(); ++i) {
+            if (patientTiles.tile(i)->text(1) == visit) {
+                patientTiles.click(patientTiles.tile(i));
                 return shownAnalyses();
             }
         }
@@ -63,8 +63,8 @@ struct Board {
     }
     QStringList shownAnalyses() const {
         QStringList shown;
-        for (int g = 0; g < Liste_ANA.groupCount(); ++g) {
-            const TileGroup* group = Liste_ANA.group(g);
+        for (int g = 0; g < analysisTiles.groupCount(); ++g) {
+            const TileGroup* group = analysisTiles.group(g);
             for (int i = 0; group->isVisible() && i < group->tileCount(); ++i)
                 shown << group->tile(i)->text(2);
         }
@@ -74,8 +74,8 @@ struct Board {
     Connection connection;
     std::unique_ptr<Query> patients;
     std::unique_ptr<Query> analyses;
-    TileControl Categories;
-    TileControl Liste_ANA;
+    TileControl patientTiles;
+    TileControl analysisTiles;
     std::unique_ptr<TileBoard> board;
     QDateTime date{workingDay, QTime(0, 0)};
 };
@@ -107,8 +107,8 @@ void TestBoard::waitingBoardShowsEveryWaitingVisitOnce() {
     // Visit 010 once although it has two kinds of waiting mark; no tile for the empty visit
     // code, none for the visit whose date carries a time of day; the build never stops.
     QCOMPARE(tickets, (QStringList{"10", "10", "2/1", "É 3"}));
-    for (int g = 0; g < board.Liste_ANA.groupCount(); ++g)
-        QVERIFY(!board.Liste_ANA.group(g)->isVisible());
+    for (int g = 0; g < board.analysisTiles.groupCount(); ++g)
+        QVERIFY(!board.analysisTiles.group(g)->isVisible());
 }
 
 void TestBoard::analysesOfEachPatientTile_data() {
@@ -139,8 +139,8 @@ void TestBoard::patientTileTexts() {
     TestDatabase db({"calllist_table.sql", "board_cases.sql"});
     Board board(db, BoardKind::Waiting);
     board.board->rebuild();
-    for (int i = 0; i < board.Categories.tileCount(); ++i) {
-        const Tile* tile = board.Categories.tile(i);
+    for (int i = 0; i < board.patientTiles.tileCount(); ++i) {
+        const Tile* tile = board.patientTiles.tile(i);
         QCOMPARE(tile->size(), TileSize::Large);
         QCOMPARE(tile->text(3), tile->text(0));
         QCOMPARE(tile->textSlot(0).pointSize, 24);
@@ -157,7 +157,7 @@ void TestBoard::patientTileTexts() {
             QCOMPARE(tile->gradientBeginColor(), QColor(255, 182, 193));
     }
     board.analysesOf(QStringLiteral("02/03/2026020"));
-    const Tile* analysis = board.Liste_ANA.tile(board.Liste_ANA.tileCount() - 1);
+    const Tile* analysis = board.analysisTiles.tile(board.analysisTiles.tileCount() - 1);
     QCOMPARE(analysis->textSlot(2).pointSize, 20);
 }
 
@@ -167,9 +167,9 @@ void TestBoard::servedBoardSelectsTheFirstPatient() {
     board.board->rebuild();
     // The visit date with a time of day is on the served list.
     QCOMPARE(board.ticketsOnBoard(), (QStringList{"10", "50"}));
-    QCOMPARE(board.Categories.focusedTile(), board.Categories.tile(0));
+    QCOMPARE(board.patientTiles.focusedTile(), board.patientTiles.tile(0));
     QCOMPARE(board.shownAnalyses(), QStringList{"SÉROLOGIE"});
-    QCOMPARE(board.Liste_ANA.groupCount(), 2);
+    QCOMPARE(board.analysisTiles.groupCount(), 2);
 }
 
 void TestBoard::dateWithoutRowsGivesEmptyAreas() {
@@ -177,12 +177,12 @@ void TestBoard::dateWithoutRowsGivesEmptyAreas() {
     for (BoardKind kind : {BoardKind::Waiting, BoardKind::Served}) {
         Board board(db, kind);
         board.board->rebuild();
-        QVERIFY(board.Categories.tileCount() > 0);
+        QVERIFY(board.patientTiles.tileCount() > 0);
         board.date = QDateTime(QDate(2026, 1, 1), QTime(0, 0));
         board.board->rebuild();
-        QCOMPARE(board.Categories.tileCount(), 0);
-        QCOMPARE(board.Liste_ANA.groupCount(), 0);
-        QCOMPARE(board.Liste_ANA.tileCount(), 0);
+        QCOMPARE(board.patientTiles.tileCount(), 0);
+        QCOMPARE(board.analysisTiles.groupCount(), 0);
+        QCOMPARE(board.analysisTiles.tileCount(), 0);
     }
 }
 
@@ -191,11 +191,11 @@ void TestBoard::emptiedDateShowsEmptyBoardAndTimeOfDayIsCut() {
     Board board(db, BoardKind::Waiting);
     board.date = QDateTime(workingDay, QTime(10, 15));
     board.board->rebuild();
-    QCOMPARE(board.Categories.tileCount(), 4);
+    QCOMPARE(board.patientTiles.tileCount(), 4);
     board.date = QDateTime();
     board.board->rebuild();
-    QCOMPARE(board.Categories.tileCount(), 0);
-    QCOMPARE(board.Liste_ANA.groupCount(), 0);
+    QCOMPARE(board.patientTiles.tileCount(), 0);
+    QCOMPARE(board.analysisTiles.groupCount(), 0);
 }
 
 void TestBoard::namesAndKeysInEveryCharacterSet_data() {
@@ -223,21 +223,21 @@ void TestBoard::namesAndKeysInEveryCharacterSet() {
                    .arg(surname, analysis));
     Board board(db, BoardKind::Waiting);
     board.board->rebuild();
-    QCOMPARE(board.Categories.tileCount(), 1);
-    QCOMPARE(board.Categories.tile(0)->text(2), charSet == QLatin1String("NONE")
-                                                    ? QStringLiteral("Lefèvre Zoé")
-                                                    : QStringLiteral("Lefèvre Zoé"));
+    QCOMPARE(board.patientTiles.tileCount(), 1);
+    QCOMPARE(board.patientTiles.tile(0)->text(2), charSet == QLatin1String("NONE")
+                                                      ? QStringLiteral("Lefèvre Zoé")
+                                                      : QStringLiteral("Lefèvre Zoé"));
     QCOMPARE(board.analysesOf(QStringLiteral("02/03/2026001")), QStringList{"HÉMATO"});
 
     // The keys the tile carries are bound back by the validation and match the row.
-    const auto keys = board.Liste_ANA.tile(0)->userData().value<AnalysisTileKeys>();
+    const auto keys = board.analysisTiles.tile(0)->userData().value<AnalysisTileKeys>();
     const auto text = statements::Update_valide();
     Query update(board.connection, text.lines, text.settings);
     update.bindText(0, keys.visit);
     update.bindText(1, keys.analysisType);
     QCOMPARE(update.execute(), 1);
     board.board->rebuild();
-    QCOMPARE(board.Categories.tileCount(), 0);
+    QCOMPARE(board.patientTiles.tileCount(), 0);
 }
 
 void TestBoard::rebuildRequestedDuringABuildStartsOver() {
@@ -260,7 +260,7 @@ void TestBoard::rebuildRequestedDuringABuildStartsOver() {
     QVERIFY(!board.board->isBuilding());
     // The last request wins: the board of 2026-03-01, once.
     QCOMPARE(board.ticketsOnBoard(), QStringList{"1"});
-    QCOMPARE(board.Liste_ANA.groupCount(), 1);
+    QCOMPARE(board.analysisTiles.groupCount(), 1);
 }
 
 void TestBoard::patientClickWhileTheBoardGrows() {
@@ -269,8 +269,8 @@ void TestBoard::patientClickWhileTheBoardGrows() {
     QStringList seen;
     QTimer::singleShot(0, [&] {
         // Only the first patient's tile and group exist yet.
-        QCOMPARE(board.Categories.tileCount(), 1);
-        board.Categories.click(board.Categories.tile(0));
+        QCOMPARE(board.patientTiles.tileCount(), 1);
+        board.patientTiles.click(board.patientTiles.tile(0));
         seen = board.shownAnalyses();
     });
     board.board->rebuild();

@@ -36,10 +36,6 @@ public:
     static void open(store::Connection& connection, QDate today,
                      std::function<void()> refreshMainBoard, QWidget* over);
 
-    // What tests look at: the keys of the last clicked analysis, none before a click.
-    const std::optional<AnalysisTileKeys>& selectedAnalysis() const { return selection; }
-    const TileBoard& board() const { return *tiles; }
-
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

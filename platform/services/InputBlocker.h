@@ -11,8 +11,6 @@ public:
     InputBlocker();
     ~InputBlocker() override;
 
-    static bool active() { return depth > 0; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

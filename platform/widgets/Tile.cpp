@@ -17,7 +17,7 @@ void Tile::setGroup(TileGroup* group) {
     if (group == m_group)
         return;
     if (!group || group->control() != m_control)
-        throw std::invalid_argument("the group belongs to another tile control");
+        throw std::invalid_argument("Groupe de tuiles inconnu : il appartient à un autre panneau");
     std::vector<Tile*>& old = m_group->m_tiles;
     old.erase(std::find(old.begin(), old.end(), this));
     const bool wasShown = m_group->isVisible();

@@ -51,7 +51,6 @@ public:
     TileSize size() const { return m_size; }
     void setSize(TileSize size);
 
-    const ClickHandler& clickHandler() const { return m_onClick; }
     void setClickHandler(ClickHandler handler);
 
     QColor gradientBeginColor() const { return m_gradientBegin; }

@@ -44,11 +44,6 @@ void TileControl::setIndentVertical(int pixels) {
     layoutChanged();
 }
 
-void TileControl::setGroupLayout(TileGroupLayout layout) {
-    m_groupLayout = layout;
-    layoutChanged();
-}
-
 void TileControl::setGroupBlockMaxColumnCount(int columns) {
     m_groupBlockMaxColumnCount = columns;
     layoutChanged();
@@ -86,13 +81,13 @@ void TileControl::removeAllGroups() {
 
 TileGroup* TileControl::group(int index) const {
     if (index < 0 || index >= groupCount())
-        throw std::out_of_range("no group at this position");
+        throw std::out_of_range("Groupe introuvable : aucun groupe à cette position");
     return m_groups[static_cast<std::size_t>(index)].get();
 }
 
 Tile* TileControl::addTile(TileGroup* group) {
     if (!group || group->control() != this)
-        throw std::invalid_argument("the group belongs to another tile control");
+        throw std::invalid_argument("Groupe de tuiles inconnu : il appartient à un autre panneau");
     m_tiles.push_back(std::unique_ptr<Tile>(new Tile(this, group, tileCount())));
     Tile* tile = m_tiles.back().get();
     group->m_tiles.push_back(tile);
@@ -114,13 +109,13 @@ void TileControl::removeAllTiles() {
 
 Tile* TileControl::tile(int index) const {
     if (index < 0 || index >= tileCount())
-        throw std::out_of_range("no tile at this position");
+        throw std::out_of_range("Tuile introuvable : aucune tuile à cette position");
     return m_tiles[static_cast<std::size_t>(index)].get();
 }
 
 void TileControl::click(Tile* tile) {
     if (!tile || tile->control() != this)
-        throw std::invalid_argument("the tile belongs to another tile control");
+        throw std::invalid_argument("Tuile inconnue : elle appartient à un autre panneau");
     if (!isEnabled())
         return;
     if (m_focusedTile != tile) {

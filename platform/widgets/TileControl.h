@@ -25,18 +25,11 @@ public:
     // Settings.
     QSize itemSize() const { return m_itemSize; }
     void setItemSize(QSize size);
-    int itemSpacing() const { return m_itemSpacing; }
     void setItemSpacing(int pixels);
-    int indentHorizontal() const { return m_indentHorizontal; }
     void setIndentHorizontal(int pixels);
-    int indentVertical() const { return m_indentVertical; }
     void setIndentVertical(int pixels);
-    TileGroupLayout groupLayout() const { return m_groupLayout; }
-    void setGroupLayout(TileGroupLayout layout);
-    int groupBlockMaxColumnCount() const { return m_groupBlockMaxColumnCount; }
     void setGroupBlockMaxColumnCount(int columns); // 0: as many as fit the width
-    int groupMaxRowCount() const { return m_groupMaxRowCount; }
-    void setGroupMaxRowCount(int rows); // rows per block; more start a new block below
+    void setGroupMaxRowCount(int rows);            // rows per block; more start a new block below
     int groupIndent() const { return m_groupIndent; }
     void setGroupIndent(int pixels); // gap between groups and between blocks
     void setBackgroundColors(const QColor& begin, const QColor& end);
@@ -111,7 +104,6 @@ private:
     int m_itemSpacing = 1;
     int m_indentHorizontal = 0;
     int m_indentVertical = 0;
-    TileGroupLayout m_groupLayout = TileGroupLayout::Vertical;
     int m_groupBlockMaxColumnCount = 0;
     int m_groupMaxRowCount = 10;
     int m_groupIndent = 8;

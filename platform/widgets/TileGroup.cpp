@@ -16,6 +16,6 @@ void TileGroup::setVisible(bool visible) {
 
 Tile* TileGroup::tile(int index) const {
     if (index < 0 || index >= tileCount())
-        throw std::out_of_range("no tile at this position of the group");
+        throw std::out_of_range("Tuile introuvable : aucune tuile à cette position du groupe");
     return m_tiles[static_cast<std::size_t>(index)];
 }

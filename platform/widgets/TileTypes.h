@@ -15,7 +15,3 @@ enum class TilePlacement {
     BottomCenter,
     BottomRight
 };
-
-// Only the vertical layout is in use: groups stacked top to bottom, tiles flowing
-// left to right inside each group.
-enum class TileGroupLayout { Vertical };
