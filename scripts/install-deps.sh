@@ -8,6 +8,7 @@ packages=(
   libasound2-dev libasound2-plugins alsa-utils
   fonts-crosextra-carlito fonts-liberation2 fonts-noto-core fonts-wine
   xvfb xauth xdotool imagemagick xcompmgr
+  dpkg-dev lintian desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -436,6 +436,9 @@ int main(int argc, char* argv[]) {
     bool ok = save(makeLogo(), folder, "logo.png");
     ok = save(makeAppIcon(16), folder, "appel16.png") && ok;
     ok = save(makeAppIcon(32), folder, "appel32.png") && ok;
+    // Only for the desktop's icon theme; the windows use the two above.
+    ok = save(makeAppIcon(48), folder, "appel48.png") && ok;
+    ok = save(makeAppIcon(256), folder, "appel256.png") && ok;
     ok = save(makeSmallLogo(), folder, "logo70x45.png") && ok;
     ok = save(makeWhiteEmblem(), folder, "emblem50x56.png") && ok;
     ok = save(makeIcon(drawSpeaker), folder, "speaker32.png") && ok;
