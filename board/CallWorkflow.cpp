@@ -1,6 +1,7 @@
 #include "board/CallWorkflow.h"
 
 #include "announce/Announce.h"
+#include "platform/services/CallJournal.h"
 #include "platform/services/InputBlocker.h"
 #include "platform/widgets/TileControl.h"
 #include "store/DbError.h"
@@ -65,12 +66,21 @@ void CallWorkflow::speak(const QString& ticket) {
     announce::announceTicket(*number, *parts.player);
 }
 
-void CallWorkflow::markServed(const AnalysisTileKeys& keys, const QString& ticket) {
+void CallWorkflow::note(CallJournal::Event event, const QString& ticket, const QString& analysis,
+                        const QString& result) {
+    if (parts.journal)
+        parts.journal->write(event, ticket, analysis, result);
+}
+
+void CallWorkflow::markServed(const AnalysisTileKeys& keys, const QString& ticket,
+                              const QString& analysis) {
     parts.markServed->bindText(0, keys.visit);
     parts.markServed->bindText(1, keys.analysisType);
     try {
         parts.markServed->execute();
     } catch (const store::DbError& error) {
+        note(CallJournal::Event::FailedUpdate, ticket, analysis,
+             QStringLiteral("NON marqué servi : ") + QString::fromUtf8(error.what()));
         // The number was shown and spoken: say plainly that it was not marked as served.
         throw store::DbError(
             QStringLiteral("Ticket %1, %2 : NON marqué servi (Valider Patient "
@@ -93,9 +103,15 @@ void CallWorkflow::callAnalysis(Tile* tile) {
     const AnalysisTileKeys keys = *calls.lastCall;
     const QString ticket = calls.ticket;
 
-    showOnDisplay(ticket, calls.analysis);
+    const QString analysis = calls.analysis;
+
+    showOnDisplay(ticket, analysis);
+    if (!ticketNumber(ticket))
+        note(CallJournal::Event::Call, ticket, analysis,
+             QStringLiteral("affiché seulement : ce n'est pas un numéro"));
     speak(ticket);
-    markServed(keys, ticket);
+    markServed(keys, ticket, analysis);
+    note(CallJournal::Event::Call, ticket, analysis, QStringLiteral("servi"));
     parts.board->rebuild();
     parts.board->selectRememberedPatient();
 }
@@ -108,6 +124,7 @@ void CallWorkflow::recall() {
         return;
     showOnDisplay(calls.ticket, calls.analysis);
     speak(calls.ticket);
+    note(CallJournal::Event::Recall, calls.ticket, calls.analysis, QStringLiteral("rappelé"));
 }
 
 void CallWorkflow::validateLastCall() {
@@ -119,7 +136,8 @@ void CallWorkflow::validateLastCall() {
     if (!calls.lastCall)
         return;
     InputBlocker blockInput;
-    markServed(*calls.lastCall, calls.ticket);
+    markServed(*calls.lastCall, calls.ticket, calls.analysis);
+    note(CallJournal::Event::Validation, calls.ticket, calls.analysis, QStringLiteral("servi"));
     parts.analyses->refresh();
     parts.board->rebuild();
 }

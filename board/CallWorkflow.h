@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/TileBoard.h"
+#include "platform/services/CallJournal.h"
 
 #include <QString>
 #include <functional>
@@ -39,6 +40,8 @@ public:
         store::Query* analyses = nullptr;
         store::Query* markServed = nullptr;
         WavePlayer* player = nullptr;
+        // Where every call, recall, validation and failed update is written; none: nowhere.
+        CallJournal* journal = nullptr;
         std::function<void(const QString&)> informationBox;
     };
 
@@ -65,7 +68,9 @@ public:
 private:
     void showOnDisplay(const QString& ticket, const QString& analysis);
     void speak(const QString& ticket);
-    void markServed(const AnalysisTileKeys& keys, const QString& ticket);
+    void markServed(const AnalysisTileKeys& keys, const QString& ticket, const QString& analysis);
+    void note(CallJournal::Event event, const QString& ticket, const QString& analysis,
+              const QString& result);
 
     Parts parts;
     TicketDisplay display;

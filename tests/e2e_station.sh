@@ -93,17 +93,26 @@ mkdir -m 0700 "$work/runtime"
     >"$work/appel.log" 2>&1 &
 pids+=($!)
 
-# Known layout: the main window at the top left (no window manager), the first patient tile at
-# (150,70) in its light blue, the second analysis tile (COAG) at (805,135), "2eme Ecran" at
-# (913,350).
+# The main window is centred on the screen: find where it is, then click at known points of its
+# layout: the first patient tile at (150,70) in its light blue, the second analysis tile (COAG)
+# at (805,135), "2eme Ecran" at (913,350).
+poll 150 xdotool search --name "Laboratoire d'analyses" >"$work/window" ||
+    fail "pas de fenêtre principale"
+window_origin() {
+    eval "$(xdotool getwindowgeometry --shell "$(head -1 "$work/window")")"
+    origin_x=$X
+    origin_y=$Y
+}
+window_origin
+at() { echo $((origin_x + $1)) $((origin_y + $2)); }
 patient_blue=135,206,250
-poll 150 pixel_is 20 60 "$patient_blue" || fail "pas de tuile patient à l'écran"
-xdotool mousemove 150 70 click 1
-poll 50 pixel_is 805 150 0,255,0 || fail "la tuile d'analyse COAG ne s'affiche pas"
-xdotool mousemove 805 135 click 1
+poll 150 pixel_is $(at 20 60) "$patient_blue" || fail "pas de tuile patient à l'écran"
+xdotool mousemove $(at 150 70) click 1
+poll 50 pixel_is $(at 805 150) 0,255,0 || fail "la tuile d'analyse COAG ne s'affiche pas"
+xdotool mousemove $(at 805 135) click 1
 # The call is over when the board is rebuilt: the patient selected again with HÉMATO alone.
-poll 100 pixel_is_not 805 150 0,255,0 || fail "l'appel ne finit pas"
-xdotool mousemove 913 350 click 1
+poll 100 pixel_is_not $(at 805 150) 0,255,0 || fail "l'appel ne finit pas"
+xdotool mousemove $(at 913 350) click 1
 number_yellow=255,242,6
 poll 50 pixel_is 640 310 "$number_yellow" || fail "l'écran public ne montre pas de numéro"
 import -window root "$work/display.png"

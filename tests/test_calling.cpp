@@ -4,6 +4,8 @@
 #include "board/TileBoard.h"
 #include "platform/widgets/TileControl.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -88,6 +90,13 @@ void TestCalling::callShowsSpeaksServesAndSelectsAgain() {
     QCOMPARE(station.shownAnalyses(), QStringList{"BIOCHIMIE"});
     QCOMPARE(station.window->board().rememberedPatient(), -1);
     QVERIFY(station.message().isEmpty());
+
+    // The journal has the call, with the station's name.
+    QFile journal(QDir(db.folder()).filePath(QStringLiteral("journal/appels.log")));
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(journal.readAll());
+    QVERIFY2(lines.contains(QStringLiteral(" | Accueil | appel | ticket 1 | HÉMATO | servi")),
+             qPrintable(lines));
 }
 
 void TestCalling::secondCallWithoutPatientClickSelectsNothing() {

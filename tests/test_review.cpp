@@ -40,9 +40,9 @@ struct Station {
 // A review window made the way the list button makes it: on the station's connection, opening on
 // its today, rebuilding its main board after an un-validation.
 TF_liste_patient* reviewWindow(Station& station) {
-    return new TF_liste_patient(
-        station.main.connection(), station.main.today(),
-        [&station] { station.main.rebuildBoard(); }, &station.main);
+    return new TF_liste_patient({station.main.connection(), station.main.today(),
+                                 [&station] { station.main.rebuildBoard(); }},
+                                &station.main);
 }
 
 // A review window shown the way the list button shows it, minus the modal loop; deleted with the
@@ -354,9 +354,9 @@ void TestReview::destroyedWhenClosed() {
             QTest::mouseClick(part<QToolButton>(*seen, "cxButton1"), Qt::LeftButton);
     });
     if (how == "open") {
-        TF_liste_patient::open(
-            station.main.connection(), station.main.today(),
-            [&station] { station.main.rebuildBoard(); }, &station.main);
+        TF_liste_patient::open({station.main.connection(), station.main.today(),
+                                [&station] { station.main.rebuildBoard(); }},
+                               &station.main);
     } else {
         reviewWindow(station)->exec();
     }

@@ -1,5 +1,6 @@
 #include "ui/uF_liste_patient.h"
 
+#include "platform/services/CallJournal.h"
 #include "platform/services/InputBlocker.h"
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/DateEdit.h"
@@ -26,10 +27,9 @@ constexpr int spacerWidth = 8;
 
 } // namespace
 
-TF_liste_patient::TF_liste_patient(store::Connection& connection, QDate today,
-                                   std::function<void()> refreshMainBoard, QWidget* over)
-    : QDialog(nullptr), todayDate(today), refreshMain(std::move(refreshMainBoard)),
-      mainWindow(over) {
+TF_liste_patient::TF_liste_patient(Context given, QWidget* over)
+    : QDialog(nullptr), context(std::move(given)), mainWindow(over) {
+    store::Connection& connection = context.connection;
     // A closed window has nothing more to show: it goes with its queries instead of staying
     // hidden until the program ends.
     setAttribute(Qt::WA_DeleteOnClose);
@@ -66,9 +66,8 @@ TF_liste_patient::TF_liste_patient(store::Connection& connection, QDate today,
 
 TF_liste_patient::~TF_liste_patient() = default;
 
-void TF_liste_patient::open(store::Connection& connection, QDate today,
-                            std::function<void()> refreshMainBoard, QWidget* over) {
-    auto* window = new TF_liste_patient(connection, today, std::move(refreshMainBoard), over);
+void TF_liste_patient::open(Context context, QWidget* over) {
+    auto* window = new TF_liste_patient(std::move(context), over);
     window->exec();
 }
 
@@ -172,10 +171,10 @@ void TF_liste_patient::showEvent(QShowEvent* event) {
 void TF_liste_patient::FormShow() {
     // Setting the date builds the board through the date-change handler; building once more
     // would give the same board. Only a date that is already today needs the build here.
-    if (cxDateEdit2->value() == QDateTime(todayDate, QTime(0, 0)))
+    if (cxDateEdit2->value() == QDateTime(context.today, QTime(0, 0)))
         Liste_pat();
     else
-        cxDateEdit2->setDate(todayDate);
+        cxDateEdit2->setDate(context.today);
 }
 
 void TF_liste_patient::cxDateEdit2PropertiesEditValueChanged() {
@@ -191,6 +190,7 @@ void TF_liste_patient::ArticlesClick(Tile* Sender) {
     if (Liste_ANALYSE->recordCount() == 0)
         return;
     selection = Sender->userData().value<AnalysisTileKeys>();
+    selectedTicket = Sender->text(0);
     Label4->setText(Sender->text(1));
     Label5->setText(Sender->text(2));
 }
@@ -209,10 +209,14 @@ void TF_liste_patient::cxButton2Click() {
         Update_Dvalide->bindText(0, selection->visit);
         Update_Dvalide->bindText(1, selection->analysisType);
         Update_Dvalide->execute();
+        if (context.journal)
+            context.journal->write(CallJournal::Event::Unvalidation, selectedTicket,
+                                   selection->analysisType.toString(),
+                                   QStringLiteral("remis en attente"));
     }
     // The rebuild runs both queries afresh; refreshing them first would only run them twice.
     Liste_pat();
-    refreshMain();
+    context.refreshMainBoard();
 }
 
 void TF_liste_patient::keyPressEvent(QKeyEvent* event) {

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QToolButton;
+class CallJournal;
 class DateEdit;
 class Tile;
 class TileControl;
@@ -26,15 +27,22 @@ class Connection;
 class TF_liste_patient : public QDialog {
     Q_OBJECT
 public:
-    // refreshMainBoard rebuilds the main window's waiting board after an un-validation; the
-    // window opens centred over `over`.
-    TF_liste_patient(store::Connection& connection, QDate today,
-                     std::function<void()> refreshMainBoard, QWidget* over = nullptr);
+    // What the window takes from the main window.
+    struct Context {
+        store::Connection& connection;
+        QDate today;
+        // Rebuilds the main window's waiting board after an un-validation.
+        std::function<void()> refreshMainBoard;
+        // Where un-validations are written; none: nowhere.
+        CallJournal* journal = nullptr;
+    };
+
+    // The window opens centred over `over`.
+    explicit TF_liste_patient(Context context, QWidget* over = nullptr);
     ~TF_liste_patient() override;
 
     // Creates a window and runs it modally; the window is gone when this returns.
-    static void open(store::Connection& connection, QDate today,
-                     std::function<void()> refreshMainBoard, QWidget* over);
+    static void open(Context context, QWidget* over);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -72,9 +80,10 @@ private:
     std::unique_ptr<store::Query> Liste_ANALYSE;
     std::unique_ptr<store::Query> Update_Dvalide;
 
-    QDate todayDate;
-    std::function<void()> refreshMain;
+    Context context;
     QWidget* mainWindow = nullptr;
+    // The ticket of the last clicked analysis, for the journal.
+    QString selectedTicket;
     std::unique_ptr<TileBoard> tiles;
     // The keys of the last clicked analysis, as the database sent them; the labels show their
     // text. None until an analysis tile is clicked.

@@ -3,6 +3,7 @@
 #include "announce/Announce.h"
 #include "board/CallWorkflow.h"
 #include "board/TileBoard.h"
+#include "platform/services/CallJournal.h"
 #include "platform/services/LocalAddress.h"
 #include "platform/services/SingleInstance.h"
 #include "platform/services/WavePlayer.h"
@@ -128,11 +129,16 @@ void TLISTE_TIRVO::createBoardAndCalls() {
         env.informationBox = [](QWidget* parent, const QString& text) {
             QMessageBox::information(parent, QStringLiteral("Information"), text, QMessageBox::Ok);
         };
+    journal = std::make_unique<CallJournal>(
+        env.journalFolder.isEmpty() ? CallJournal::defaultFolder() : env.journalFolder);
+    journal->setErrorReport(
+        [this](const QString& text) { dxStatusBar1->setPanelText(messagePanel, text); });
     CallWorkflow::Parts callParts;
     callParts.board = tiles.get();
     callParts.analyses = Liste_ANALYSE.get();
     callParts.markServed = Update_valide.get();
     callParts.player = player;
+    callParts.journal = journal.get();
     callParts.informationBox = [this](const QString& text) { env.informationBox(this, text); };
     calling = std::make_unique<CallWorkflow>(callParts);
 }
@@ -356,6 +362,7 @@ void TLISTE_TIRVO::runStartSteps() {
         UniConnection1.open();
         UniConnection1.setAutoCommit(true);
         dxStatusBar1->setPanelText(4, lines.at(1));
+        journal->setStationName(lines.at(1));
         dxStatusBar1->setPanelText(6, localIPv4Address());
         cxDateEdit2->setDate(env.today());
         Liste_patient->close();
@@ -372,6 +379,9 @@ void TLISTE_TIRVO::runStartSteps() {
 void TLISTE_TIRVO::AppException(QObject*, const std::exception& E) {
     const QString text = QString::fromUtf8(E.what());
     dxStatusBar1->setPanelText(messagePanel, text);
+    // A station that was working and lost its database says so in the journal.
+    if (state == StartState::Ready && !UniConnection1.isOpen())
+        journal->write(CallJournal::Event::ConnectionLost, QString(), QString(), text);
     std::fprintf(stderr, "appel: %s\n", text.toLocal8Bit().constData());
 }
 
@@ -417,8 +427,7 @@ void TLISTE_TIRVO::cxDateEdit2PropertiesCloseUp() {
 }
 
 void TLISTE_TIRVO::cxButton5Click() {
-    TF_liste_patient::open(
-        UniConnection1, today(), [this] { Liste_pat(); }, this);
+    TF_liste_patient::open({UniConnection1, today(), [this] { Liste_pat(); }, journal.get()}, this);
 }
 
 void TLISTE_TIRVO::Liste_pat() {

@@ -18,6 +18,7 @@ class QToolButton;
 class DateEdit;
 class SingleInstance;
 class StatusBar;
+class CallJournal;
 class CallWorkflow;
 class TFAfficher_Numero;
 class Tile;
@@ -36,6 +37,8 @@ struct StationEnvironment {
     int splashPauseMs = 1000;
     // Plays the voice clips; none: the sound card through ALSA.
     WavePlayer* player = nullptr;
+    // Folder of the journal of calls; empty: the user's state folder.
+    QString journalFolder;
     // The information box of "Valider Patient"; none: a standard message box.
     std::function<void(QWidget* parent, const QString& text)> informationBox;
 };
@@ -143,6 +146,7 @@ private:
     std::unique_ptr<TSplash> splash;
     std::unique_ptr<TileBoard> tiles;
     std::unique_ptr<WavePlayer> soundCard;
+    std::unique_ptr<CallJournal> journal;
     std::unique_ptr<CallWorkflow> calling;
     StartState state = StartState::Creating;
     // The start sequence ran (or runs): the start timer must not run it a second time.

@@ -6,6 +6,7 @@
 #include "store/Connection.h"
 #include "store/Query.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -47,6 +48,7 @@ StationEnvironment environmentIn(const QString& folder, QDate today) {
     environment.workingFolder = folder;
     environment.today = [today] { return today; };
     environment.splashPauseMs = 0;
+    environment.journalFolder = QDir(folder).filePath(QStringLiteral("journal"));
     return environment;
 }
 
