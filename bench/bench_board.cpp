@@ -172,6 +172,7 @@ int main(int argc, char** argv) {
     environment.today = [] { return workingDay; };
     environment.splashPauseMs = 0;
     environment.player = &player;
+    environment.journalFolder = folder.filePath(QStringLiteral("journal"));
     TLISTE_TIRVO window(environment);
     TFAfficher_Numero display;
     window.attachDisplay(&display);
