@@ -38,6 +38,14 @@ bool save(const QImage& image, const QString& folder, const QString& name) {
 }
 
 // The laboratory flask of the emblem, in a 50 x 56 box.
+// A closed outline through the given corners.
+QPainterPath polygon(std::initializer_list<QPointF> corners) {
+    QPainterPath path;
+    path.addPolygon(QPolygonF(QList<QPointF>(corners)));
+    path.closeSubpath();
+    return path;
+}
+
 QPainterPath flaskBody() {
     QPainterPath path;
     path.moveTo(19, 8);
@@ -284,14 +292,7 @@ QImage makeIcon(void (*draw)(QPainter&)) {
 }
 
 void drawSpeaker(QPainter& painter) {
-    QPainterPath body;
-    body.moveTo(3, 12);
-    body.lineTo(9, 12);
-    body.lineTo(17, 5);
-    body.lineTo(17, 27);
-    body.lineTo(9, 20);
-    body.lineTo(3, 20);
-    body.closeSubpath();
+    const QPainterPath body = polygon({{3, 12}, {9, 12}, {17, 5}, {17, 27}, {9, 20}, {3, 20}});
     painter.setPen(outlinePen());
     painter.setBrush(white);
     painter.drawPath(body);
@@ -316,15 +317,8 @@ void drawListWindow(QPainter& painter) {
         painter.drawLine(QPointF(10.5, y), QPointF(23, y));
     }
 
-    QPainterPath pointer;
-    pointer.moveTo(17, 14);
-    pointer.lineTo(17, 29);
-    pointer.lineTo(20.5, 25.5);
-    pointer.lineTo(23.5, 31);
-    pointer.lineTo(26, 29.8);
-    pointer.lineTo(23.2, 24.5);
-    pointer.lineTo(28, 24);
-    pointer.closeSubpath();
+    const QPainterPath pointer =
+        polygon({{17, 14}, {17, 29}, {20.5, 25.5}, {23.5, 31}, {26, 29.8}, {23.2, 24.5}, {28, 24}});
     painter.setPen(outlinePen(1.5));
     painter.setBrush(amber);
     painter.drawPath(pointer);
@@ -344,27 +338,15 @@ void drawScreens(QPainter& painter) {
     drawMonitor(painter, QPointF(10.5, 10.5), teal);
     painter.setPen(outlinePen());
     painter.setBrush(white);
-    QPainterPath stand;
-    stand.moveTo(17.5, 24.5);
-    stand.lineTo(22.5, 24.5);
-    stand.lineTo(24, 28.5);
-    stand.lineTo(16, 28.5);
-    stand.closeSubpath();
+    const QPainterPath stand = polygon({{17.5, 24.5}, {22.5, 24.5}, {24, 28.5}, {16, 28.5}});
     painter.drawPath(stand);
     painter.setPen(QPen(amber, 2, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(QPointF(15.5, 17.5), QPointF(24.5, 17.5));
 }
 
 void drawHouse(QPainter& painter) {
-    QPainterPath house;
-    house.moveTo(16, 3.5);
-    house.lineTo(29, 15.5);
-    house.lineTo(25.5, 15.5);
-    house.lineTo(25.5, 28.5);
-    house.lineTo(6.5, 28.5);
-    house.lineTo(6.5, 15.5);
-    house.lineTo(3, 15.5);
-    house.closeSubpath();
+    const QPainterPath house = polygon(
+        {{16, 3.5}, {29, 15.5}, {25.5, 15.5}, {25.5, 28.5}, {6.5, 28.5}, {6.5, 15.5}, {3, 15.5}});
     painter.setPen(outlinePen());
     painter.setBrush(white);
     painter.drawPath(house);
@@ -386,15 +368,8 @@ void drawCheck(QPainter& painter) {
 }
 
 void drawBackArrow(QPainter& painter) {
-    QPainterPath arrow;
-    arrow.moveTo(3, 16);
-    arrow.lineTo(14, 5);
-    arrow.lineTo(14, 11.5);
-    arrow.lineTo(28.5, 11.5);
-    arrow.lineTo(28.5, 20.5);
-    arrow.lineTo(14, 20.5);
-    arrow.lineTo(14, 27);
-    arrow.closeSubpath();
+    const QPainterPath arrow =
+        polygon({{3, 16}, {14, 5}, {14, 11.5}, {28.5, 11.5}, {28.5, 20.5}, {14, 20.5}, {14, 27}});
     painter.setPen(outlinePen());
     painter.setBrush(white);
     painter.drawPath(arrow);
