@@ -9,17 +9,45 @@ namespace stats {
 
 namespace {
 
-constexpr int quarterSeconds = 15 * 60;
+constexpr qint64 quarterSeconds = 15 * 60;
+constexpr qint64 daySeconds = 24 * 3600;
+
+// Moments are counted in seconds of wall-clock time from the day's midnight: comparing and
+// subtracting QDateTime values in local time converts them again each time, which a day of
+// thousands of calls would feel.
+using Moment = std::optional<qint64>;
+
+Moment momentOf(const QDateTime& value, QDate day) {
+    if (value.isNull() || !value.isValid())
+        return std::nullopt;
+    return day.daysTo(value.date()) * daySeconds + value.time().msecsSinceStartOfDay() / 1000;
+}
+
+Moment earlier(Moment a, Moment b) {
+    if (!a)
+        return b;
+    if (!b)
+        return a;
+    return std::min(*a, *b);
+}
+
+Moment later(Moment a, Moment b) {
+    if (!a)
+        return b;
+    if (!b)
+        return a;
+    return std::max(*a, *b);
+}
 
 struct TypeState {
-    QDateTime registered;
-    QDateTime firstCall;
+    Moment registered;
+    Moment firstCall;
 };
 
 struct VisitState {
     QString ticket;
-    QDateTime registered; // earliest registration of its rows
-    QDateTime firstCall;
+    Moment registered; // earliest registration of its rows
+    Moment firstCall;
     bool waiting = false;
     int recalls = 0;
     std::map<QString, TypeState> types;
@@ -27,27 +55,11 @@ struct VisitState {
 
 using Visits = std::map<QString, VisitState>;
 
-QDateTime earlier(const QDateTime& a, const QDateTime& b) {
-    if (a.isNull())
-        return b;
-    if (b.isNull())
-        return a;
-    return std::min(a, b);
-}
-
-QDateTime later(const QDateTime& a, const QDateTime& b) {
-    if (a.isNull())
-        return b;
-    if (b.isNull())
-        return a;
-    return std::max(a, b);
-}
-
 Visits visitsOf(QDate date, const std::vector<store::VisitRow>& rows) {
     Visits visits;
     for (const store::VisitRow& row : rows) {
         VisitState& visit = visits[row.visitCode.toString()];
-        const QDateTime registered = registrationMoment(row.registered, date);
+        const Moment registered = momentOf(registrationMoment(row.registered, date), date);
         visit.ticket = row.ticket.toString();
         visit.registered = earlier(visit.registered, registered);
         visit.waiting = visit.waiting || row.mark.trimmed().isEmpty();
@@ -87,10 +99,11 @@ void takeCalls(DayStatistics& day, Visits& visits, const std::vector<store::Call
         ++day.callsPerHour[size_t(std::clamp(call.moment.time().hour(), 0, 23))];
         if (visit == visits.end())
             continue;
-        visit->second.firstCall = earlier(visit->second.firstCall, call.moment);
+        const Moment moment = momentOf(call.moment, day.date);
+        visit->second.firstCall = earlier(visit->second.firstCall, moment);
         const auto type = visit->second.types.find(call.analysisType.toString());
         if (type != visit->second.types.end())
-            type->second.firstCall = earlier(type->second.firstCall, call.moment);
+            type->second.firstCall = earlier(type->second.firstCall, moment);
     }
     std::sort(
         day.perStation.begin(), day.perStation.end(),
@@ -107,23 +120,23 @@ void takeWaits(DayStatistics& day, const Visits& visits) {
     for (const auto& [code, visit] : visits) {
         if (visit.waiting)
             ++day.waiting;
-        if (visit.firstCall.isNull())
+        if (!visit.firstCall)
             continue;
         ++day.called;
-        if (visit.registered.isNull())
+        if (!visit.registered)
             ++day.missingRegistration;
-        else if (visit.registered > visit.firstCall)
+        else if (*visit.registered > *visit.firstCall)
             ++day.registrationAfterCall;
         else
-            waits.push_back(double(visit.registered.secsTo(visit.firstCall)));
+            waits.push_back(double(*visit.firstCall - *visit.registered));
         for (const auto& [type, state] : visit.types) {
-            if (state.firstCall.isNull())
+            if (!state.firstCall)
                 continue;
             auto& [values, apart] = typeWaits[type];
-            if (state.registered.isNull() || state.registered > state.firstCall)
+            if (!state.registered || *state.registered > *state.firstCall)
                 ++apart;
             else
-                values.push_back(double(state.registered.secsTo(state.firstCall)));
+                values.push_back(double(*state.firstCall - *state.registered));
         }
     }
     day.wait = waitFigures(waits);
@@ -142,33 +155,28 @@ void takeRecalledTickets(DayStatistics& day, const Visits& visits) {
 
 // Visits whose wait is known or still running: registered, and not registered after their call.
 void takeWaitingLine(DayStatistics& day, const Visits& visits, const QDateTime& now) {
-    std::vector<std::pair<QDateTime, QDateTime>> spans;
-    QDateTime last;
+    std::vector<std::pair<qint64, Moment>> spans;
+    Moment last;
     for (const auto& [code, visit] : visits) {
-        if (visit.registered.isNull() ||
-            (!visit.firstCall.isNull() && visit.registered > visit.firstCall))
+        if (!visit.registered || (visit.firstCall && *visit.registered > *visit.firstCall))
             continue;
-        spans.push_back({visit.registered, visit.firstCall});
+        spans.push_back({*visit.registered, visit.firstCall});
         last = later(last, later(visit.registered, visit.firstCall));
-        if (visit.firstCall.isNull() && now.date() == day.date)
-            last = later(last, now);
+        if (!visit.firstCall && now.date() == day.date)
+            last = later(last, momentOf(now, day.date));
     }
     if (spans.empty())
         return;
-    const QDateTime dayStart(day.date, QTime(0, 0));
-    const QDateTime dayEnd(day.date, QTime(23, 45));
-    QDateTime first = std::min_element(spans.begin(), spans.end())->first;
-    first = std::max(dayStart, QDateTime(first.date(), QTime(first.time().hour(), 0)));
-    last = std::min(dayEnd, last);
-    for (QDateTime t = first; t <= last.addSecs(quarterSeconds - 1);
-         t = t.addSecs(quarterSeconds)) {
+    const qint64 dayEnd = daySeconds - quarterSeconds;
+    qint64 first = std::min_element(spans.begin(), spans.end())->first;
+    first = std::max<qint64>(0, first - first % 3600);
+    const qint64 end = std::min(dayEnd, *last + quarterSeconds - 1);
+    for (qint64 t = first; t <= end; t += quarterSeconds) {
         int waiting = 0;
         for (const auto& [registered, called] : spans)
-            if (registered <= t && (called.isNull() || called > t))
+            if (registered <= t && (!called || *called > t))
                 ++waiting;
-        day.waitingOverDay.push_back({t.time(), waiting});
-        if (t >= dayEnd)
-            break;
+        day.waitingOverDay.push_back({QTime(0, 0).addSecs(int(t)), waiting});
     }
 }
 

@@ -72,6 +72,14 @@ QString CallsTable::removal() {
     return QStringLiteral("drop table TIRVO_APPELS;\n");
 }
 
+QString CallsTable::dateIndexDefinition() {
+    return QStringLiteral("create index TIRVO_APPELS_DAT_VIS on LISTE_TIRVO (DAT_VIS);\n");
+}
+
+QString CallsTable::dateIndexRemoval() {
+    return QStringLiteral("drop index TIRVO_APPELS_DAT_VIS;\n");
+}
+
 bool CallsTable::exists() {
     if (!connection.isOpen())
         throw DbError("Base de données non connectée");

@@ -60,6 +60,10 @@ public:
     // removes it.
     static QString definition();
     static QString removal();
+    // The day's visits are read by DAT_VIS: an index of ours on the call list when it has none
+    // on that column (a year of visits is read in a few milliseconds instead of a whole scan).
+    static QString dateIndexDefinition();
+    static QString dateIndexRemoval();
 
     // Whether the database has the table. Asked once per connection; asked again after a
     // reconnection or a failed write.

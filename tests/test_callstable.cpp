@@ -34,6 +34,14 @@ store::CallRecord callOf(store::CallKind kind) {
             kind};
 }
 
+// Whether the call list carries the index of ours on DAT_VIS.
+bool hasDateIndex(store::Connection& connection) {
+    store::Query index(connection, {QStringLiteral("select count(*) as N from RDB$INDICES where "
+                                                   "RDB$INDEX_NAME = 'TIRVO_APPELS_DAT_VIS'")});
+    index.open();
+    return index.fieldInteger("N") == 1;
+}
+
 int runCalllist(const QStringList& arguments) {
     QProcess tool;
     tool.start(QStringLiteral(CALLLIST_EXE), arguments);
@@ -207,17 +215,22 @@ void TestCallsTable::feederCommands() {
     connection.setDatabase(path);
     connection.open();
     QVERIFY(store::CallsTable(connection).exists());
+    QVERIFY(hasDateIndex(connection));
     connection.close();
 
     QCOMPARE(runCalllist({QStringLiteral("drop-calls"), path}), 0);
     connection.open();
     QVERIFY(!store::CallsTable(connection).exists());
+    QVERIFY(!hasDateIndex(connection));
+    // A call list indexed on DAT_VIS already gets no second index.
+    connection.executeImmediate(QStringLiteral("create index LAB_DATE on LISTE_TIRVO (DAT_VIS)"));
     connection.close();
 
     QCOMPARE(runCalllist({QStringLiteral("create-calls"), path}), 0);
     QCOMPARE(runCalllist({QStringLiteral("create-calls"), path}), 0);
     connection.open();
     QVERIFY(store::CallsTable(connection).exists());
+    QVERIFY(!hasDateIndex(connection));
 }
 
 void TestCallsTable::demoCallsMatchServedRows() {
