@@ -80,15 +80,22 @@ QChart* waitingOverDayChart(const stats::DayStatistics& day) {
         largest = std::max(largest, point.waiting);
     }
     chart->addSeries(series);
+    // Whole hours, so that the ticks fall on them (every other hour on a long day).
+    int first = 7;
+    int last = 18;
+    if (!day.waitingOverDay.empty()) {
+        first = day.waitingOverDay.front().time.hour();
+        const QTime end = day.waitingOverDay.back().time;
+        last = std::max(first + 1, end.hour() + (end.minute() > 0 ? 1 : 0));
+    }
+    const int step = last - first > 12 ? 2 : 1;
+    last = first + (last - first + step - 1) / step * step;
     auto* x = new QDateTimeAxis();
     x->setFormat(QStringLiteral("HH:mm"));
-    if (day.waitingOverDay.size() >= 2) {
-        x->setRange(QDateTime(day.date, day.waitingOverDay.front().time),
-                    QDateTime(day.date, day.waitingOverDay.back().time));
-    } else {
-        x->setRange(QDateTime(day.date, QTime(7, 0)), QDateTime(day.date, QTime(18, 0)));
-    }
-    x->setTickCount(7);
+    x->setRange(QDateTime(day.date, QTime(first, 0)),
+                last >= 24 ? QDateTime(day.date.addDays(1), QTime(0, 0))
+                           : QDateTime(day.date, QTime(last, 0)));
+    x->setTickCount((last - first) / step + 1);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     QValueAxis* y = countAxis(largest);

@@ -36,8 +36,8 @@ std::vector<store::CallRecord> DemoDesks::serve(std::vector<CallListRow>& rows,
             break;
         row.VALIDE = QStringLiteral("True");
         calls.push_back(callOf(row, desks.at(int(desk)), moment, store::CallKind::Call));
-        // About one call in seven is recalled, one in twenty-five a second time.
-        const int recalls = random.bounded(25) == 0 ? 2 : (random.bounded(7) == 0 ? 1 : 0);
+        // About one call in ten is recalled, one in forty a second time.
+        const int recalls = random.bounded(40) == 0 ? 2 : (random.bounded(10) == 0 ? 1 : 0);
         for (int r = 1; r <= recalls; ++r)
             calls.push_back(
                 callOf(row, desks.at(int(desk)), moment.addSecs(25 * r), store::CallKind::Recall));
