@@ -11,6 +11,7 @@
 #include <QChartView>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <algorithm>
@@ -61,6 +62,7 @@ private slots:
     void keysKeepTheirBytes();
     void failedWriteReportsOnce();
     void windowShowsTheDay();
+    void openedOncePerParent();
     void feederCommands();
     void demoCallsMatchServedRows();
 };
@@ -201,10 +203,31 @@ void TestCallsTable::windowShowsTheDay() {
     QVERIFY(lines[0].startsWith("\xEF\xBB\xBFHeure;Poste;"));
     QCOMPARE(lines[1], QByteArray("02/03/2026 07:50:00;Accueil 2;02/03/2026001;1;HÉMATO;Appel\r"));
 
-    // Another day with nothing in it.
+    // The day before: one visit, one call.
     window.setDate(morningDate.addDays(-1));
     QCOMPARE(window.figures().registered, 1);
     QCOMPARE(window.figures().calls, 1);
+}
+
+void TestCallsTable::openedOncePerParent() {
+    TestDatabase db({"calllist_table.sql", "small_morning.sql"});
+    db.execute(store::CallsTable::definition());
+    store::Connection connection;
+    db.connect(connection);
+    QWidget main;
+    StatisticsWindow* first = StatisticsWindow::open(&main, connection, morningDate);
+    QVERIFY(first->isVisible());
+    QCOMPARE(first->figures().registered, 3);
+    StatisticsWindow* again = StatisticsWindow::open(&main, connection, morningDate.addDays(-1));
+    QCOMPARE(again, first);
+    QCOMPARE(again->date(), morningDate.addDays(-1));
+    QCOMPARE(again->figures().registered, 1);
+    // Closed, it is gone, and the next opening makes a new one.
+    QPointer<StatisticsWindow> closed = first;
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(closed.isNull());
+    QVERIFY(StatisticsWindow::open(&main, connection, morningDate)->isVisible());
 }
 
 void TestCallsTable::feederCommands() {

@@ -58,7 +58,8 @@ int runCallsCommand(const QString& command, store::Connection& connection) {
             return 0;
         }
         createCallsTable(connection);
-        std::printf("Table des appels créée : les postes y inscrivent désormais leurs appels.\n");
+        std::printf("Table des appels créée : chaque poste y inscrit ses appels dès son prochain "
+                    "démarrage.\n");
         return 0;
     }
     if (dateIndexes(connection).second > 0)
