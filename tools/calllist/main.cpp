@@ -2,7 +2,10 @@
 // fills the call list.
 
 #include "CallListWriter.h"
+#include "CallsCommands.h"
+#include "DemoCalls.h"
 #include "DemoVisits.h"
+#include "store/CallsTable.h"
 #include "store/Connection.h"
 #include "store/DbError.h"
 
@@ -15,17 +18,23 @@ namespace {
 
 constexpr int demoVisitCount = 60;
 
-// A busy morning on `date`: about sixty visits from 07:30, a few analyses already served, and a
-// few visits the day before and the day after.
-void fillDemo(CallListWriter& writer, QDate date) {
+// A busy morning on `date`: about sixty visits from 07:30, the first ones served by two desks
+// until 09:10 (with their calls in the calls table when it exists), and a few visits the day
+// before and the day after.
+void fillDemo(store::Connection& connection, CallListWriter& writer, QDate date) {
     DemoVisits visits(20261211);
+    DemoDesks desks(QDateTime(date, QTime(9, 10)), 20261212);
+    const bool recordCalls = store::CallsTable(connection).exists();
+    PastCallWriter calls(connection);
     QDateTime arrival(date, QTime(7, 30));
     for (int ticket = 1; ticket <= demoVisitCount; ++ticket) {
         std::vector<CallListRow> rows = visits.visit(date, ticket, arrival);
-        if (ticket % 9 == 0 && rows.size() > 1)
-            rows.front().VALIDE = QStringLiteral("True");
+        const std::vector<store::CallRecord> made = desks.serve(rows, arrival);
         for (const CallListRow& row : rows)
             writer.insert(row);
+        for (const store::CallRecord& call : made)
+            if (recordCalls)
+                calls.insert(call);
         arrival = arrival.addSecs(90 + (ticket * 37) % 120);
     }
     for (const QDate other : {date.addDays(-1), date.addDays(1)}) {
@@ -43,7 +52,8 @@ void fillDemo(CallListWriter& writer, QDate date) {
 void addVisits(CallListWriter& writer, DemoVisits& visits, QDate date, int count) {
     const int first = writer.visitCount(date) + 1;
     for (int ticket = first; ticket < first + count; ++ticket) {
-        for (const CallListRow& row : visits.visit(date, ticket, QDateTime::currentDateTime()))
+        const QDateTime now(date, QTime::currentTime());
+        for (const CallListRow& row : visits.visit(date, ticket, now))
             writer.insert(row);
         std::printf("visite %d ajoutée (%s)\n", ticket, qPrintable(date.toString(Qt::ISODate)));
         std::fflush(stdout);
@@ -55,13 +65,17 @@ int run(const QStringList& arguments) {
     parser.setApplicationDescription(
         QStringLiteral("Crée une base de démonstration de la liste d'appel et la remplit comme le "
                        "logiciel d'enregistrement.\n"
-                       "  create <base>              crée la base et la table LISTE_TIRVO\n"
+                       "  create <base>              crée la base, la table LISTE_TIRVO et "
+                       "la table des appels\n"
+                       "  create-calls <base>        ajoute la table des appels (statistiques)\n"
+                       "  drop-calls <base>          supprime la table des appels\n"
                        "  demo <base>                crée la base si besoin et y met une matinée\n"
                        "  add <base> --visits N      ajoute N visites\n"
                        "  feed <base> --every S      ajoute une visite toutes les S secondes"));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("commande"),
-                                 QStringLiteral("create, demo, add ou feed"));
+    parser.addPositionalArgument(
+        QStringLiteral("commande"),
+        QStringLiteral("create, create-calls, drop-calls, demo, add ou feed"));
     parser.addPositionalArgument(QStringLiteral("base"),
                                  QStringLiteral("chemin ou serveur:chemin"));
     const QCommandLineOption dateOption(QStringLiteral("date"), QStringLiteral("date des visites"),
@@ -91,9 +105,12 @@ int run(const QStringList& arguments) {
 
     store::Connection connection;
     connection.setDatabase(positional.at(1));
+    if (isCallsCommand(command))
+        return runCallsCommand(command, connection);
     if (command == QLatin1String("create")) {
         connection.create();
         CallListWriter(connection).createTable();
+        createCallsTable(connection);
     } else if (command == QLatin1String("demo")) {
         // A demo database is made once: an existing one is filled again only if asked anew.
         try {
@@ -101,6 +118,7 @@ int run(const QStringList& arguments) {
         } catch (const store::DbError&) {
             connection.create();
             CallListWriter(connection).createTable();
+            createCallsTable(connection);
         }
     } else {
         connection.open();
@@ -113,7 +131,7 @@ int run(const QStringList& arguments) {
     if (command == QLatin1String("demo")) {
         // Run at every start of the demo: the morning is added once per day.
         if (writer.visitCount(date) == 0)
-            fillDemo(writer, date);
+            fillDemo(connection, writer, date);
         return 0;
     }
     if (command == QLatin1String("add")) {

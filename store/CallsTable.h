@@ -1,0 +1,97 @@
+#pragma once
+
+#include "store/DbText.h"
+#include "store/Query.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+}
+
+namespace store {
+
+class Connection;
+
+// What a row of the calls table records.
+enum class CallKind { Call, Recall, Unvalidation };
+
+// The text stored for a kind ("APPEL", "RAPPEL", "DEVALIDATION"), and back.
+QString kindCode(CallKind kind);
+std::optional<CallKind> kindFromCode(const QString& code);
+
+// One row of the calls table. The moment is the server's time of the write.
+struct CallRecord {
+    QDateTime moment;
+    QString station;
+    DbText visitCode;
+    DbText ticket;
+    DbText analysisType;
+    CallKind kind = CallKind::Call;
+};
+
+// One row of the call list of a day, as the statistics read it. The mark is VALIDE as stored.
+struct VisitRow {
+    DbText visitCode;
+    DbText ticket;
+    DbText analysisType;
+    QDateTime registered; // TEMP_PAS; null when the row has none
+    QString mark;
+};
+
+struct DayRecords {
+    std::vector<VisitRow> visits;
+    std::vector<CallRecord> calls; // in the order they were made
+};
+
+// The optional table of calls TIRVO_APPELS: one row per call, recall and un-validation made by
+// any station, so that the day's waiting times and workload can be told afterwards. A lab that
+// has not created it gets no row written and no error.
+class CallsTable {
+public:
+    explicit CallsTable(Connection& connection);
+
+    // The script that creates the table with the index the statistics read by, and the one that
+    // removes it.
+    static QString definition();
+    static QString removal();
+    // The day's visits are read by DAT_VIS: an index of ours on the call list when it has none
+    // on that column (a year of visits is read in a few milliseconds instead of a whole scan).
+    static QString dateIndexDefinition();
+    static QString dateIndexRemoval();
+
+    // Whether the database has the table. Asked once per connection; asked again after a
+    // reconnection or a failed write.
+    bool exists();
+
+    // Records one call in a short transaction of its own. Never throws: a failure returns false,
+    // and only the first failure of a series (until a write succeeds again) is reported to the
+    // handler, so a broken table costs one message, not one per call. Nothing is written, and
+    // true is returned, when the table does not exist.
+    bool write(const CallRecord& call);
+    void setFailureHandler(std::function<void(const QString&)> handler);
+
+    // The call-list rows whose DAT_VIS falls on the date (with an analysis type), and the calls
+    // made that day. Throws DbError.
+    DayRecords readDay(QDate date);
+
+private:
+    void reportFailure(const QString& detail);
+
+    Connection& connection;
+    Query lookUp;
+    Query insertCall;
+    Query dayVisits;
+    Query dayCalls;
+    Firebird::IAttachment* checkedAttachment = nullptr;
+    bool present = false;
+    bool failing = false;
+    std::function<void(const QString&)> failureHandler;
+};
+
+} // namespace store

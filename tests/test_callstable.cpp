@@ -1,0 +1,296 @@
+// The optional calls table: the writer, the day's rows, the statistics window over a fixture
+// database, and the feeder's commands that make and remove the table.
+
+#include "TestDatabase.h"
+#include "stats/StatisticsCsv.h"
+#include "store/CallsTable.h"
+#include "store/Connection.h"
+#include "store/Query.h"
+#include "ui/StatisticsWindow.h"
+
+#include <QChartView>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QProcess>
+#include <QTest>
+#include <algorithm>
+
+namespace {
+
+const QDate morningDate(2026, 3, 2);
+
+int rowCount(store::Connection& connection) {
+    store::Query count(connection, {QStringLiteral("select count(*) as N from TIRVO_APPELS")});
+    count.open();
+    return count.fieldInteger("N");
+}
+
+store::CallRecord callOf(store::CallKind kind) {
+    return {QDateTime(),
+            QStringLiteral("Accueil 1"),
+            store::DbText::fromString(QStringLiteral("02/03/2026002")),
+            store::DbText::fromString(QStringLiteral("2")),
+            store::DbText::fromString(QStringLiteral("HÉMATO")),
+            kind};
+}
+
+// Whether the call list carries the index of ours on DAT_VIS.
+bool hasDateIndex(store::Connection& connection) {
+    store::Query index(connection, {QStringLiteral("select count(*) as N from RDB$INDICES where "
+                                                   "RDB$INDEX_NAME = 'TIRVO_APPELS_DAT_VIS'")});
+    index.open();
+    return index.fieldInteger("N") == 1;
+}
+
+int runCalllist(const QStringList& arguments) {
+    QProcess tool;
+    tool.start(QStringLiteral(CALLLIST_EXE), arguments);
+    if (!tool.waitForFinished(120000))
+        return -1;
+    return tool.exitCode();
+}
+
+} // namespace
+
+class TestCallsTable : public QObject {
+    Q_OBJECT
+private slots:
+    void absentTable();
+    void oneRowPerWrite_data();
+    void oneRowPerWrite();
+    void keysKeepTheirBytes();
+    void failedWriteReportsOnce();
+    void windowShowsTheDay();
+    void openedOncePerParent();
+    void feederCommands();
+    void demoCallsMatchServedRows();
+};
+
+void TestCallsTable::absentTable() {
+    TestDatabase db({"calllist_table.sql", "small_morning.sql"});
+    store::Connection connection;
+    db.connect(connection);
+    store::CallsTable table(connection);
+    QStringList reports;
+    table.setFailureHandler([&](const QString& text) { reports << text; });
+    QVERIFY(!table.exists());
+    QVERIFY(table.write(callOf(store::CallKind::Call)));
+    QVERIFY(reports.isEmpty());
+    QVERIFY(!store::CallsTable(connection).exists());
+
+    StatisticsWindow window(connection, morningDate);
+    QVERIFY(
+        window.message().contains(QStringLiteral("calllist create-calls ") + db.specification()));
+    QCOMPARE(window.figures().registered, 0);
+}
+
+void TestCallsTable::oneRowPerWrite_data() {
+    QTest::addColumn<store::CallKind>("kind");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("call") << store::CallKind::Call << QStringLiteral("APPEL");
+    QTest::newRow("recall") << store::CallKind::Recall << QStringLiteral("RAPPEL");
+    QTest::newRow("un-validation")
+        << store::CallKind::Unvalidation << QStringLiteral("DEVALIDATION");
+}
+
+void TestCallsTable::oneRowPerWrite() {
+    QFETCH(store::CallKind, kind);
+    QFETCH(QString, stored);
+    TestDatabase db({"calllist_table.sql", "small_morning.sql"});
+    db.execute(store::CallsTable::definition());
+    store::Connection connection;
+    db.connect(connection);
+    store::CallsTable table(connection);
+    QVERIFY(table.exists());
+
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-5);
+    QVERIFY(table.write(callOf(kind)));
+    QCOMPARE(rowCount(connection), 1);
+    QVERIFY(table.write(callOf(kind)));
+    QCOMPARE(rowCount(connection), 2);
+
+    store::Query row(connection, {QStringLiteral("select NATURE from TIRVO_APPELS")});
+    row.open();
+    QCOMPARE(row.fieldText("NATURE"), stored);
+    const store::DayRecords today = table.readDay(QDate::currentDate());
+    QCOMPARE(today.calls.size(), size_t(2));
+    const store::CallRecord& read = today.calls.front();
+    QCOMPARE(read.kind, kind);
+    QCOMPARE(read.station, QStringLiteral("Accueil 1"));
+    QCOMPARE(read.visitCode.toString(), QStringLiteral("02/03/2026002"));
+    QCOMPARE(read.ticket.toString(), QStringLiteral("2"));
+    QCOMPARE(read.analysisType.toString(), QStringLiteral("HÉMATO"));
+    // Server time.
+    QVERIFY(read.moment >= before && read.moment <= QDateTime::currentDateTime().addSecs(5));
+}
+
+void TestCallsTable::keysKeepTheirBytes() {
+    TestDatabase db({"calllist_table.sql"});
+    db.execute(store::CallsTable::definition());
+    store::Connection connection;
+    db.connect(connection);
+    store::CallsTable table(connection);
+    store::CallRecord call = callOf(store::CallKind::Call);
+    // A key of a call list in character set NONE holding single-byte text.
+    call.analysisType = {QByteArray("H\xC9MATO"), store::CharSetNone};
+    call.station = QStringLiteral("Poste d'accueil très long ").repeated(5);
+    QVERIFY(table.write(call));
+    const store::DayRecords today = table.readDay(QDate::currentDate());
+    QCOMPARE(today.calls.size(), size_t(1));
+    QCOMPARE(today.calls[0].analysisType.bytes, QByteArray("H\xC9MATO"));
+    QCOMPARE(today.calls[0].analysisType.toString(), QStringLiteral("HÉMATO"));
+    QCOMPARE(today.calls[0].station, call.station.left(60));
+}
+
+void TestCallsTable::failedWriteReportsOnce() {
+    TestDatabase db({"calllist_table.sql"});
+    db.execute(store::CallsTable::definition());
+    store::Connection connection;
+    db.connect(connection);
+    store::CallsTable table(connection);
+    QStringList reports;
+    table.setFailureHandler([&](const QString& text) { reports << text; });
+    QVERIFY(table.write(callOf(store::CallKind::Call)));
+
+    connection.close();
+    QVERIFY(!table.write(callOf(store::CallKind::Call)));
+    QVERIFY(!table.write(callOf(store::CallKind::Recall)));
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(reports[0].startsWith(QStringLiteral("L'appel n'a pas été inscrit")));
+
+    db.connect(connection);
+    QVERIFY(table.write(callOf(store::CallKind::Recall)));
+    QCOMPARE(rowCount(connection), 2);
+    // A new series of failures is reported again.
+    connection.close();
+    QVERIFY(!table.write(callOf(store::CallKind::Call)));
+    QCOMPARE(reports.size(), 2);
+}
+
+void TestCallsTable::windowShowsTheDay() {
+    TestDatabase db({"calllist_table.sql", "small_morning.sql"});
+    db.execute(store::CallsTable::definition());
+    db.execute(TestDatabase::fixture(QStringLiteral("small_morning_calls.sql")));
+    store::Connection connection;
+    db.connect(connection);
+    StatisticsWindow window(connection, morningDate);
+    window.setClock([] { return QDateTime(morningDate, QTime(12, 0)); });
+    window.reload();
+    QCOMPARE(window.message(), QString());
+    // By hand: visits 1 (07:31 -> 07:50) and 2 (07:40 -> 07:55) waited 19 and 15 minutes.
+    const stats::DayStatistics& day = window.figures();
+    QCOMPARE(day.registered, 3);
+    QCOMPARE(day.called, 2);
+    QCOMPARE(day.waiting, 3);
+    QCOMPARE(day.calls, 2);
+    QCOMPARE(day.recalls, 2);
+    QCOMPARE(day.unvalidations, 1);
+    QCOMPARE(day.wait.median.value(), 1020.0);
+    QCOMPARE(day.callsPerHour[7], 2);
+    QCOMPARE(day.recalledTickets.size(), size_t(1));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("figure3"))->text(),
+             QStringLiteral("17 min 00 s"));
+    QCOMPARE(window.findChildren<QChartView*>().size(), qsizetype(2));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("appels.csv"));
+    QVERIFY(window.exportCalls(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), 7); // heading, five calls of the day, end of the last line
+    QVERIFY(lines[0].startsWith("\xEF\xBB\xBFHeure;Poste;"));
+    QCOMPARE(lines[1], QByteArray("02/03/2026 07:50:00;Accueil 2;02/03/2026001;1;HÉMATO;Appel\r"));
+
+    // The day before: one visit, one call.
+    window.setDate(morningDate.addDays(-1));
+    QCOMPARE(window.figures().registered, 1);
+    QCOMPARE(window.figures().calls, 1);
+}
+
+void TestCallsTable::openedOncePerParent() {
+    TestDatabase db({"calllist_table.sql", "small_morning.sql"});
+    db.execute(store::CallsTable::definition());
+    store::Connection connection;
+    db.connect(connection);
+    QWidget main;
+    StatisticsWindow* first = StatisticsWindow::open(&main, connection, morningDate);
+    QVERIFY(first->isVisible());
+    QCOMPARE(first->figures().registered, 3);
+    StatisticsWindow* again = StatisticsWindow::open(&main, connection, morningDate.addDays(-1));
+    QCOMPARE(again, first);
+    QCOMPARE(again->date(), morningDate.addDays(-1));
+    QCOMPARE(again->figures().registered, 1);
+    // Closed, it is gone, and the next opening makes a new one.
+    QPointer<StatisticsWindow> closed = first;
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(closed.isNull());
+    QVERIFY(StatisticsWindow::open(&main, connection, morningDate)->isVisible());
+}
+
+void TestCallsTable::feederCommands() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("demo.fdb"));
+    QCOMPARE(runCalllist({QStringLiteral("create"), path}), 0);
+    store::Connection connection;
+    connection.setDatabase(path);
+    connection.open();
+    QVERIFY(store::CallsTable(connection).exists());
+    QVERIFY(hasDateIndex(connection));
+    connection.close();
+
+    QCOMPARE(runCalllist({QStringLiteral("drop-calls"), path}), 0);
+    connection.open();
+    QVERIFY(!store::CallsTable(connection).exists());
+    QVERIFY(!hasDateIndex(connection));
+    // A call list indexed on DAT_VIS already gets no second index.
+    connection.executeImmediate(QStringLiteral("create index LAB_DATE on LISTE_TIRVO (DAT_VIS)"));
+    connection.close();
+
+    QCOMPARE(runCalllist({QStringLiteral("create-calls"), path}), 0);
+    QCOMPARE(runCalllist({QStringLiteral("create-calls"), path}), 0);
+    connection.open();
+    QVERIFY(store::CallsTable(connection).exists());
+    QVERIFY(!hasDateIndex(connection));
+}
+
+void TestCallsTable::demoCallsMatchServedRows() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("demo.fdb"));
+    QCOMPARE(runCalllist({QStringLiteral("demo"), path, QStringLiteral("--date"),
+                          morningDate.toString(Qt::ISODate)}),
+             0);
+    store::Connection connection;
+    connection.setDatabase(path);
+    connection.open();
+    store::CallsTable table(connection);
+    const store::DayRecords day = table.readDay(morningDate);
+    QVERIFY(day.calls.size() > 20);
+    // Every served row has its call, made after the visit registered.
+    int served = 0;
+    for (const store::VisitRow& row : day.visits) {
+        QVERIFY(row.registered.date() == morningDate);
+        if (row.mark != QLatin1String("True"))
+            continue;
+        ++served;
+        const auto call = std::find_if(day.calls.begin(), day.calls.end(), [&](const auto& c) {
+            return c.kind == store::CallKind::Call &&
+                   c.visitCode.toString() == row.visitCode.toString() &&
+                   c.analysisType.toString() == row.analysisType.toString();
+        });
+        QVERIFY(call != day.calls.end());
+        QVERIFY(call->moment > row.registered);
+    }
+    QVERIFY(served > 20);
+    const stats::DayStatistics figures =
+        stats::computeDay(morningDate, day, QDateTime(morningDate, QTime(10, 0)));
+    QVERIFY(figures.wait.patients > 10);
+    QCOMPARE(figures.missingRegistration + figures.registrationAfterCall, 0);
+    QVERIFY(figures.unvalidations > 0);
+    QVERIFY(figures.waiting > 20);
+}
+
+QTEST_MAIN(TestCallsTable)
+#include "test_callstable.moc"

@@ -1,0 +1,74 @@
+#include "CallsCommands.h"
+
+#include "store/CallsTable.h"
+#include "store/Connection.h"
+#include "store/DbError.h"
+#include "store/Query.h"
+
+#include <cstdio>
+
+namespace {
+
+// How many indexes of the call list start with DAT_VIS, and how many of them are ours.
+std::pair<int, int> dateIndexes(store::Connection& connection) {
+    store::Query indexes(
+        connection,
+        {QStringLiteral("select count(*) as ANY_INDEX, sum(iif(i.RDB$INDEX_NAME = "
+                        "'TIRVO_APPELS_DAT_VIS', 1, 0)) as OURS"),
+         QStringLiteral("from RDB$INDICES i join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = "
+                        "i.RDB$INDEX_NAME"),
+         QStringLiteral("where i.RDB$RELATION_NAME = 'LISTE_TIRVO' and s.RDB$FIELD_NAME = "
+                        "'DAT_VIS' and s.RDB$FIELD_POSITION = 0")});
+    indexes.open();
+    return {indexes.fieldInteger("ANY_INDEX"), indexes.fieldInteger("OURS")};
+}
+
+// Adds the index only when the call list has none on DAT_VIS. Another program holding the table
+// may refuse it; the calls are recorded all the same, the statistics are only slower.
+void addDateIndex(store::Connection& connection) {
+    if (dateIndexes(connection).first > 0)
+        return;
+    try {
+        connection.executeScript(store::CallsTable::dateIndexDefinition());
+    } catch (const store::DbError& error) {
+        std::printf("L'index de LISTE_TIRVO sur DAT_VIS n'a pas pu être créé : relancez "
+                    "create-calls quand aucun poste n'est connecté. %s\n",
+                    error.what());
+    }
+}
+
+} // namespace
+
+bool isCallsCommand(const QString& command) {
+    return command == QLatin1String("create-calls") || command == QLatin1String("drop-calls");
+}
+
+void createCallsTable(store::Connection& connection) {
+    connection.executeScript(store::CallsTable::definition());
+    addDateIndex(connection);
+}
+
+int runCallsCommand(const QString& command, store::Connection& connection) {
+    connection.open();
+    const bool present = store::CallsTable(connection).exists();
+    if (command == QLatin1String("create-calls")) {
+        if (present) {
+            addDateIndex(connection);
+            std::printf("La table des appels existe déjà.\n");
+            return 0;
+        }
+        createCallsTable(connection);
+        std::printf("Table des appels créée : chaque poste y inscrit ses appels dès son prochain "
+                    "démarrage.\n");
+        return 0;
+    }
+    if (dateIndexes(connection).second > 0)
+        connection.executeScript(store::CallsTable::dateIndexRemoval());
+    if (!present) {
+        std::printf("Il n'y a pas de table des appels.\n");
+        return 0;
+    }
+    connection.executeScript(store::CallsTable::removal());
+    std::printf("Table des appels supprimée.\n");
+    return 0;
+}
