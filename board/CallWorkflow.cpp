@@ -72,6 +72,15 @@ void CallWorkflow::note(CallJournal::Event event, const QString& ticket, const Q
         parts.journal->write(event, ticket, analysis, result);
 }
 
+void CallWorkflow::record(store::CallKind kind, const AnalysisTileKeys& keys,
+                          const QString& ticket) {
+    if (!parts.callsTable)
+        return;
+    const QString station = parts.stationName ? parts.stationName() : QString();
+    parts.callsTable->write({QDateTime(), station, keys.visit, store::DbText::fromString(ticket),
+                             keys.analysisType, kind});
+}
+
 void CallWorkflow::markServed(const AnalysisTileKeys& keys, const QString& ticket,
                               const QString& analysis) {
     parts.markServed->bindText(0, keys.visit);
@@ -112,6 +121,7 @@ void CallWorkflow::callAnalysis(Tile* tile) {
     speak(ticket);
     markServed(keys, ticket, analysis);
     note(CallJournal::Event::Call, ticket, analysis, QStringLiteral("servi"));
+    record(store::CallKind::Call, keys, ticket);
     parts.board->rebuild();
     parts.board->selectRememberedPatient();
 }
@@ -125,6 +135,8 @@ void CallWorkflow::recall() {
     showOnDisplay(calls.ticket, calls.analysis);
     speak(calls.ticket);
     note(CallJournal::Event::Recall, calls.ticket, calls.analysis, QStringLiteral("rappelé"));
+    if (calls.lastCall)
+        record(store::CallKind::Recall, *calls.lastCall, calls.ticket);
 }
 
 void CallWorkflow::validateLastCall() {

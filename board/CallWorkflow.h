@@ -2,6 +2,7 @@
 
 #include "board/TileBoard.h"
 #include "platform/services/CallJournal.h"
+#include "store/CallsTable.h"
 
 #include <QString>
 #include <functional>
@@ -42,6 +43,10 @@ public:
         WavePlayer* player = nullptr;
         // Where every call, recall, validation and failed update is written; none: nowhere.
         CallJournal* journal = nullptr;
+        // The shared table of calls, written when the lab created it; none: not written.
+        store::CallsTable* callsTable = nullptr;
+        // The station's name as the calls table records it.
+        std::function<QString()> stationName;
         std::function<void(const QString&)> informationBox;
     };
 
@@ -69,6 +74,7 @@ private:
     void showOnDisplay(const QString& ticket, const QString& analysis);
     void speak(const QString& ticket);
     void markServed(const AnalysisTileKeys& keys, const QString& ticket, const QString& analysis);
+    void record(store::CallKind kind, const AnalysisTileKeys& keys, const QString& ticket);
     void note(CallJournal::Event event, const QString& ticket, const QString& analysis,
               const QString& result);
 

@@ -7,6 +7,7 @@
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/TileControl.h"
 #include "store/CallListStatements.h"
+#include "store/CallsTable.h"
 #include "ui/WindowLook.h"
 
 #include <QKeyEvent>
@@ -213,6 +214,10 @@ void TF_liste_patient::cxButton2Click() {
             context.journal->write(CallJournal::Event::Unvalidation, selectedTicket,
                                    selection->analysisType.toString(),
                                    QStringLiteral("remis en attente"));
+        if (context.callsTable)
+            context.callsTable->write({QDateTime(), context.stationName, selection->visit,
+                                       store::DbText::fromString(selectedTicket),
+                                       selection->analysisType, store::CallKind::Unvalidation});
     }
     // The rebuild runs both queries afresh; refreshing them first would only run them twice.
     Liste_pat();

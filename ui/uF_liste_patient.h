@@ -17,8 +17,9 @@ class Tile;
 class TileControl;
 class TileGroup;
 namespace store {
+class CallsTable;
 class Connection;
-}
+} // namespace store
 
 // The review window: the served patients and analyses of a date, and putting one served analysis
 // back on the waiting list. Its statements run on the main window's connection. Each opening is a
@@ -35,6 +36,9 @@ public:
         std::function<void()> refreshMainBoard;
         // Where un-validations are written; none: nowhere.
         CallJournal* journal = nullptr;
+        // The shared table of calls; none: not written.
+        store::CallsTable* callsTable = nullptr;
+        QString stationName = {};
     };
 
     // The window opens centred over `over`.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/CallsTable.h"
 #include "store/Connection.h"
 #include "store/Query.h"
 
@@ -147,6 +148,7 @@ private:
     std::unique_ptr<TileBoard> tiles;
     std::unique_ptr<WavePlayer> soundCard;
     std::unique_ptr<CallJournal> journal;
+    std::unique_ptr<store::CallsTable> callsTable;
     std::unique_ptr<CallWorkflow> calling;
     StartState state = StartState::Creating;
     // The start sequence ran (or runs): the start timer must not run it a second time.
