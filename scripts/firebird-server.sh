@@ -6,6 +6,7 @@
 #           kept in $password_file (root only). Prints nothing when a server already answers
 #           with that password.
 #   stop    stops the server that `start` started (by its recorded pid), nothing else.
+#   running succeeds when the server that `start` started still runs.
 #
 # What root keeps (pid, password) lives in folders only root can write; paths the `firebird`
 # user can write (/tmp/firebird) are never followed through symbolic links.
@@ -166,8 +167,9 @@ stop() {
 case "${1:-}" in
 start) start ;;
 stop) stop ;;
+running) running_pid >/dev/null ;;
 *)
-    echo "usage: $0 start|stop" >&2
+    echo "usage: $0 start|stop|running" >&2
     exit 2
     ;;
 esac

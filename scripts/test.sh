@@ -6,8 +6,9 @@
 # (e.g. -R test_store).
 #
 # SYSDBA's password: the one in ISC_PASSWORD when given (a server already running with it is
-# used as it is), otherwise a new random one for this run, which the tests get through
-# ISC_PASSWORD and root keeps in /var/lib/appel-test-server/sysdba.password.
+# used as it is), otherwise a new random one for this run (or the one of a server that
+# firebird-server.sh started and that still runs), which the tests get through ISC_PASSWORD and
+# root keeps in /var/lib/appel-test-server/sysdba.password.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
@@ -38,7 +39,11 @@ trap 'exit 143' TERM
 
 if [ -z "${ISC_PASSWORD:-}" ] ||
     ! ISC_USER=SYSDBA fbsvcmgr 127.0.0.1:service_mgr info_server_version >/dev/null 2>&1; then
-    started=1
+    # A server that firebird-server.sh started earlier and that still runs is used with its
+    # password, and left running.
+    if ! "$root/scripts/firebird-server.sh" running; then
+        started=1
+    fi
     "$root/scripts/firebird-server.sh" start
     ISC_PASSWORD=$(cat /var/lib/appel-test-server/sysdba.password)
 fi
