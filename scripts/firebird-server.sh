@@ -1,67 +1,164 @@
 #!/usr/bin/env bash
 # Starts or stops a Firebird server on 127.0.0.1 for the tests that need several stations on one
-# shared database. `start` prints nothing when a server already answers; `stop` only stops a
-# server that `start` started.
+# shared database. Runs as root.
+#
+#   start   SYSDBA gets the password in ISC_PASSWORD, or else a new random one; either way it is
+#           kept in $password_file (root only). Prints nothing when a server already answers
+#           with that password.
+#   stop    stops the server that `start` started (by its recorded pid), nothing else.
+#   running succeeds when the server that `start` started still runs.
+#
+# What root keeps (pid, password) lives in folders only root can write; paths the `firebird`
+# user can write (/tmp/firebird) are never followed through symbolic links.
 set -euo pipefail
 
-password=${ISC_PASSWORD:-masterkey}
-pidfile=/run/firebird3.0/appel-fbguard.pid
+state_dir=/run/appel-test-server
+pidfile=$state_dir/fbguard.pid
+password_dir=/var/lib/appel-test-server
+password_file=$password_dir/sysdba.password
 security=/var/lib/firebird/3.0/system/security3.fdb
 conf=/etc/firebird/3.0/firebird.conf
+lock_dir=/tmp/firebird
 
+fail() {
+    echo "firebird-server: $*" >&2
+    exit 1
+}
+
+# The password goes to the client library through the environment, never on a command line
+# that every local user can read in /proc.
 answers() {
-    fbsvcmgr 127.0.0.1:service_mgr -user SYSDBA -password "$password" info_server_version \
+    ISC_USER=SYSDBA ISC_PASSWORD=$1 fbsvcmgr 127.0.0.1:service_mgr info_server_version \
         >/dev/null 2>&1
 }
 
+port_taken() {
+    # Local port 3050 (0BEA) in the listening state (0A), IPv4 or IPv6.
+    cat /proc/net/tcp /proc/net/tcp6 2>/dev/null | awk '$2 ~ /:0BEA$/ && $4 == "0A" {found = 1}
+        END {exit !found}'
+}
+
+# The pid of the fbguard that `start` started, if it still runs: the recorded pid must still be
+# /usr/sbin/fbguard of user firebird (a pid reused by another process is not ours).
 running_pid() {
-    # PID 1 of a container may not reap: a zombie counts as stopped.
-    [ -f "$pidfile" ] || return 1
-    local pid state
+    [ -f "$pidfile" ] && [ ! -L "$pidfile" ] || return 1
+    local pid state owner
     pid=$(cat "$pidfile")
+    [[ "$pid" =~ ^[0-9]+$ ]] || return 1
     [ -r "/proc/$pid/stat" ] || return 1
+    # PID 1 of a container may not reap: a zombie counts as stopped.
     state=$(awk '{print $3}' "/proc/$pid/stat")
     [ "$state" != Z ] || return 1
+    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = /usr/sbin/fbguard ] || return 1
+    owner=$(stat -c %U "/proc/$pid")
+    [ "$owner" = firebird ] || return 1
     echo "$pid"
 }
 
+choose_password() {
+    install -d -m 0700 -o root -g root "$password_dir"
+    if [ -n "${ISC_PASSWORD:-}" ]; then
+        password=$ISC_PASSWORD
+    elif running_pid >/dev/null && answers "$(cat "$password_file" 2>/dev/null)"; then
+        # Our server still runs with the password it was given.
+        password=$(cat "$password_file")
+    else
+        password=$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
+    fi
+    # Quotes are doubled for the SQL literal below; line breaks and other control characters
+    # could end the statement, so they are refused.
+    if [[ "$password" =~ [[:cntrl:]] ]]; then
+        fail "the password may not contain control characters or line breaks"
+    fi
+    (umask 077 && printf '%s\n' "$password" >"$password_file")
+}
+
+# /tmp/firebird must be a real folder of root or firebird: a link or a folder planted there by
+# another user would make the chown below change something else.
+prepare_lock_dir() {
+    mkdir -p "$lock_dir" 2>/dev/null || true
+    [ -d "$lock_dir" ] && [ ! -L "$lock_dir" ] || fail "$lock_dir is not a real folder"
+    local owner
+    owner=$(stat -c %U "$lock_dir")
+    [ "$owner" = root ] || [ "$owner" = firebird ] || fail "$lock_dir belongs to $owner"
+    chown -h firebird:firebird "$lock_dir"
+    chmod 0770 "$lock_dir"
+    # Lock files left by embedded use as root must stay usable by the server's user. Each entry
+    # is opened without following links and changed through that descriptor, so a link swapped
+    # in by the firebird user changes nothing outside.
+    perl -MFcntl -e '
+        my $group = getgrnam("firebird");
+        for my $path (@ARGV) {
+            sysopen(my $fh, $path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK) or next;
+            my @info = stat($fh);
+            next unless -f _;
+            chown(-1, $group, $fh);
+            chmod(($info[2] & 07777) | 0060, $fh);
+        }' "$lock_dir"/* "$lock_dir"/.[!.]* 2>/dev/null || true
+}
+
 start() {
-    if answers; then
+    [ "$(id -u)" = 0 ] || fail "run me as root"
+    choose_password
+    if answers "$password"; then
         return 0
+    fi
+    if port_taken; then
+        fail "a server already listens on port 3050 and refuses this password: stop it, or give" \
+            "its SYSDBA password in ISC_PASSWORD"
     fi
     # The server listens on loopback only.
     if ! grep -q '^RemoteBindAddress = 127.0.0.1' "$conf"; then
         sed -i 's/^RemoteBindAddress.*$//' "$conf"
         echo 'RemoteBindAddress = 127.0.0.1' >>"$conf"
     fi
-    # With the server stopped, give SYSDBA our password through the embedded engine.
-    echo "create or alter user SYSDBA password '$password' using plugin Srp; commit;" |
+    # With the server stopped, give SYSDBA the password through the embedded engine.
+    local quoted=${password//\'/\'\'}
+    echo "create or alter user SYSDBA password '$quoted' using plugin Srp; commit;" |
         isql-fb -q -user SYSDBA "$security" >/dev/null
-    mkdir -p /tmp/firebird /run/firebird3.0
-    chown firebird:firebird /tmp/firebird /run/firebird3.0 "$security"
-    chmod 0770 /tmp/firebird
-    # Lock files left by embedded use as root must stay usable by the server's user.
-    find /tmp/firebird -mindepth 1 -maxdepth 1 -exec chgrp firebird {} + -exec chmod g+rw {} +
+    install -d -m 0700 -o root -g root "$state_dir"
+    install -d -m 0770 -o firebird -g firebird /run/firebird3.0
+    chown firebird:firebird "$security"
+    prepare_lock_dir
     start-stop-daemon --start --background --chuid firebird --make-pidfile --pidfile "$pidfile" \
         --exec /usr/sbin/fbguard -- -forever
     for _ in $(seq 1 100); do
-        if answers; then
+        if answers "$password"; then
             return 0
         fi
         sleep 0.2
     done
-    echo "firebird-server: the server did not answer on 127.0.0.1" >&2
-    return 1
+    fail "the server did not answer on 127.0.0.1"
+}
+
+# fbguard's children (the server itself), by parent pid.
+children_of() {
+    awk -v parent="$1" '$4 == parent {print $1}' /proc/[0-9]*/stat 2>/dev/null || true
+}
+
+alive() {
+    [ -r "/proc/$1/stat" ] && [ "$(awk '{print $3}' "/proc/$1/stat")" != Z ]
 }
 
 stop() {
-    local pid
+    [ "$(id -u)" = 0 ] || fail "run me as root"
+    local pid children child
     if pid=$(running_pid); then
+        children=$(children_of "$pid")
+        # fbguard ends its server on SIGTERM; the server is waited for, then ended if it lingers.
         kill "$pid" 2>/dev/null || true
-        pkill -u firebird -x firebird 2>/dev/null || true
         for _ in $(seq 1 50); do
-            running_pid >/dev/null || break
+            alive "$pid" || break
             sleep 0.1
+        done
+        for child in $children; do
+            for _ in $(seq 1 50); do
+                alive "$child" || break
+                sleep 0.1
+            done
+            if alive "$child" && [ "$(readlink "/proc/$child/exe")" = /usr/sbin/firebird ]; then
+                kill "$child" 2>/dev/null || true
+            fi
         done
     fi
     rm -f "$pidfile"
@@ -70,8 +167,9 @@ stop() {
 case "${1:-}" in
 start) start ;;
 stop) stop ;;
+running) running_pid >/dev/null ;;
 *)
-    echo "usage: $0 start|stop" >&2
+    echo "usage: $0 start|stop|running" >&2
     exit 2
     ;;
 esac

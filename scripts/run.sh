@@ -22,7 +22,23 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     xvfb=$!
     trap 'kill $xvfb 2>/dev/null || true' EXIT
     export DISPLAY=:97
-    sleep 1
-    ( sleep 6 && import -window root "$demo/screenshot.png" 2>/dev/null ) &
+    # The virtual screen answers within a few seconds, or the run stops here.
+    for _ in $(seq 1 100); do
+        xdpyinfo >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    xdpyinfo >/dev/null 2>&1 || { echo "Xvfb ne démarre pas" >&2; exit 1; }
+    # The picture is taken once the main window is on the screen and its board has had time
+    # to be drawn (the start sequence runs a second after the window shows).
+    (
+        for _ in $(seq 1 300); do
+            if xdotool search --onlyvisible --name '^Appel Patients' >/dev/null 2>&1; then
+                sleep 3
+                import -window root "$demo/screenshot.png" 2>/dev/null
+                exit 0
+            fi
+            sleep 0.1
+        done
+    ) &
 fi
 "$root/build/app/appel"

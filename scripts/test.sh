@@ -1,21 +1,52 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything, starts a Firebird server on 127.0.0.1 for the
-# several-stations tests, runs every test with CTest, stops what it started. Exits non-zero on any
-# failure.
+# several-stations tests, runs every test with CTest, stops what it started (also when
+# interrupted). Exits non-zero on any failure. With --asan first, builds and runs the suite with
+# AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/. Other arguments go to CTest
+# (e.g. -R test_store).
+#
+# SYSDBA's password: the one in ISC_PASSWORD when given (a server already running with it is
+# used as it is), otherwise a new random one for this run (or the one of a server that
+# firebird-server.sh started and that still runs), which the tests get through ISC_PASSWORD and
+# root keeps in /var/lib/appel-test-server/sysdba.password.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build
+build_options=()
+if [ "${1:-}" = --asan ]; then
+    shift
+    build=$root/build-asan
+    build_options=(--asan)
+    # Any report fails the test that made it. Leaks inside the Firebird client library and D-Bus
+    # (their caches live until the process ends) are the only ones suppressed.
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0
+    export LSAN_OPTIONS=suppressions=$root/scripts/leak-suppressions.txt:print_suppressions=0
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fi
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" "${build_options[@]}"
 
 started=0
-if ! fbsvcmgr 127.0.0.1:service_mgr -user SYSDBA -password "${ISC_PASSWORD:-masterkey}" \
-    info_server_version >/dev/null 2>&1; then
+stop_server() {
+    if [ "$started" = 1 ]; then
+        started=0
+        "$root/scripts/firebird-server.sh" stop
+    fi
+}
+trap stop_server EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+if [ -z "${ISC_PASSWORD:-}" ] ||
+    ! ISC_USER=SYSDBA fbsvcmgr 127.0.0.1:service_mgr info_server_version >/dev/null 2>&1; then
+    # A server that firebird-server.sh started earlier and that still runs is used with its
+    # password, and left running.
+    if ! "$root/scripts/firebird-server.sh" running; then
+        started=1
+    fi
     "$root/scripts/firebird-server.sh" start
-    started=1
+    ISC_PASSWORD=$(cat /var/lib/appel-test-server/sysdba.password)
 fi
-status=0
-ctest --test-dir "$root/build" --output-on-failure -j2 || status=$?
-if [ "$started" = 1 ]; then
-    "$root/scripts/firebird-server.sh" stop
-fi
-exit "$status"
+export ISC_PASSWORD
+
+ctest --test-dir "$build" --output-on-failure -j2 "$@"

@@ -1,6 +1,7 @@
 #include "store/Connection.h"
 
 #include "store/Firebird.h"
+#include "store/PasswordFile.h"
 #include "store/Query.h"
 
 #include <ibase.h>
@@ -66,7 +67,12 @@ void Connection::setDatabase(const QString& specification) {
 
 QString Connection::password() const {
     const QString fromEnvironment = qEnvironmentVariable("ISC_PASSWORD");
-    return fromEnvironment.isEmpty() ? passwordText : fromEnvironment;
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    // A lab's own password, kept in the user's configuration folder, replaces the default.
+    const auto fromFile =
+        passwordText == QLatin1String(defaultPassword) ? readPasswordFile() : std::nullopt;
+    return fromFile.value_or(passwordText);
 }
 
 void Connection::open() {
@@ -82,6 +88,7 @@ void Connection::attach(bool createFile, const QString& defaultCharSet) {
         return;
     if (databaseName.isEmpty())
         throw DbError("Connexion impossible : aucune base de données indiquée");
+    const QByteArray passwordBytes = password().toUtf8(); // may refuse the password file
     fb::Status status;
     IXpbBuilder* dpb = nullptr;
     IProvider* provider = fb::master()->getDispatcher();
@@ -89,7 +96,7 @@ void Connection::attach(bool createFile, const QString& defaultCharSet) {
         dpb = fb::util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
         dpb->insertTag(&status, isc_dpb_utf8_filename);
         dpb->insertString(&status, isc_dpb_user_name, userName);
-        dpb->insertString(&status, isc_dpb_password, password().toUtf8().constData());
+        dpb->insertString(&status, isc_dpb_password, passwordBytes.constData());
         dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
         dpb->insertInt(&status, isc_dpb_connect_timeout, connectTimeoutSeconds);
         const QByteArray name = databaseName.toUtf8();

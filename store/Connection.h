@@ -27,7 +27,8 @@ public:
     // Blanks and control characters around the database name are removed.
     void setDatabase(const QString& specification);
     QString database() const { return databaseName; }
-    // The client library's ISC_PASSWORD environment variable takes precedence over this.
+    // The client library's ISC_PASSWORD environment variable takes precedence over this; a
+    // password file in the configuration folder (PasswordFile.h) replaces the default.
     void setPassword(const QString& password) { passwordText = password; }
     QString password() const;
 

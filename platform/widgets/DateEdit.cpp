@@ -57,6 +57,15 @@ DateEdit::DateEdit(QWidget* parent) : QWidget(parent) {
     showValue();
 }
 
+// The field and the calendar are destroyed after this part of the editor: a focused field then
+// reports editingFinished, and the calendar its hiding, to an editor that is already gone (and a
+// typed date would rebuild the board of a closed window).
+DateEdit::~DateEdit() {
+    disconnect(line, nullptr, this, nullptr);
+    line->removeEventFilter(this);
+    popup->removeEventFilter(this);
+}
+
 void DateEdit::setColours(const QColor& normal, const QColor& focused) {
     line->setStyleSheet(QStringLiteral("QLineEdit { background: %1; } QLineEdit:focus { "
                                        "background: %2; }")
@@ -93,6 +102,8 @@ void DateEdit::showValue() {
 }
 
 void DateEdit::takeTypedText() {
+    if (focusLeftWithWindow)
+        return;
     const QString text = line->text().trimmed();
     QDateTime typed = QDateTime::fromString(text, dateTimeFormat);
     if (!typed.isValid())
@@ -147,6 +158,10 @@ bool DateEdit::eventFilter(QObject* watched, QEvent* event) {
         emit closeUp();
         return false;
     }
+    if (watched == line && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        focusLeftWithWindow =
+            event->type() == QEvent::FocusOut &&
+            static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason;
     if (watched == line && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier)) {

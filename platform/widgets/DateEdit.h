@@ -15,6 +15,7 @@ class DateEdit : public QWidget {
     Q_OBJECT
 public:
     explicit DateEdit(QWidget* parent = nullptr);
+    ~DateEdit() override;
 
     // Empty (null) when cleared; may carry a time of day (the "now" button) unless date-only.
     QDateTime value() const { return current; }
@@ -55,4 +56,7 @@ private:
     QCalendarWidget* picker = nullptr;
     QDateTime current;
     bool dateOnly = false;
+    // The field lost the focus because its window did (another window came forward, or the
+    // window is being closed or destroyed): the typed text is not taken then.
+    bool focusLeftWithWindow = false;
 };

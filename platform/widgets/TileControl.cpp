@@ -1,5 +1,6 @@
 #include "platform/widgets/TileControl.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QWheelEvent>
@@ -8,6 +9,16 @@
 #include <stdexcept>
 
 namespace {
+
+// A click on a tile, delivered to the tile control as an event of its own.
+struct TileClickEvent : QEvent {
+    explicit TileClickEvent(Tile* clicked) : QEvent(eventType()), tile(clicked) {}
+    static QEvent::Type eventType() {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    Tile* tile;
+};
 
 const int ScrollRepeatMs = 80;
 const int ScrollButtonHeight = 16;
@@ -376,8 +387,21 @@ void TileControl::mouseReleaseEvent(QMouseEvent* event) {
     m_scrollRepeat.stop();
     m_scrollDirection = 0;
     Tile* pressed = std::exchange(m_pressedTile, nullptr);
-    if (pressed && tileAt(event->position().toPoint()) == pressed)
-        click(pressed);
+    if (pressed && tileAt(event->position().toPoint()) == pressed) {
+        // The handler runs in an event of its own: an exception that escapes it reaches the
+        // application object through that event alone, not through Qt's delivery of the mouse
+        // event, whose locals would be skipped (and leaked) on the way out.
+        TileClickEvent clickEvent(pressed);
+        QCoreApplication::sendEvent(this, &clickEvent);
+    }
+}
+
+bool TileControl::event(QEvent* event) {
+    if (event->type() == TileClickEvent::eventType()) {
+        click(static_cast<TileClickEvent*>(event)->tile);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void TileControl::wheelEvent(QWheelEvent* event) {

@@ -69,6 +69,7 @@ public:
     QColor textColor(const Tile& tile, const TileText& text) const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;

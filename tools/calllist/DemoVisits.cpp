@@ -1,5 +1,7 @@
 #include "DemoVisits.h"
+#include "VisitCode.h"
 
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -46,9 +48,15 @@ constexpr int menColour = 0xFACE87;   // light blue
 std::vector<CallListRow> DemoVisits::visit(QDate date, int ticket, const QDateTime& arrival) {
     const bool woman = random.bounded(2) == 0;
     const QStringList& firstNames = woman ? womenNames : menNames;
+    const std::optional<QString> code = visitCode(date, ticket);
+    if (!code)
+        throw std::runtime_error(QStringLiteral("plus de %1 visites le %2 : pas de code de visite "
+                                                "libre")
+                                     .arg(maxVisitsPerDay)
+                                     .arg(date.toString(QStringLiteral("dd/MM/yyyy")))
+                                     .toStdString());
     CallListRow patient;
-    patient.COD_RECH = date.toString(QStringLiteral("dd/MM/yyyy")) +
-                       QStringLiteral("%1").arg(ticket % 1000, 3, 10, QLatin1Char('0'));
+    patient.COD_RECH = *code;
     patient.NUM_PAS = QString::number(ticket);
     patient.NOM_PAS = surnames.at(random.bounded(int(surnames.size())));
     patient.PRE_PAS = firstNames.at(random.bounded(int(firstNames.size())));

@@ -6,6 +6,7 @@
 #include "DemoCalls.h"
 #include "DemoVisits.h"
 #include "store/CallsTable.h"
+#include "VisitCode.h"
 #include "store/Connection.h"
 #include "store/DbError.h"
 
@@ -102,6 +103,15 @@ int run(const QStringList& arguments) {
         std::fprintf(stderr, "calllist: date invalide\n");
         return 2;
     }
+    // Checked before the database is touched: a bad value is an error, never a silent default.
+    const std::optional<int> count = visitCount(parser.value(visitsOption));
+    const std::optional<int> intervalMs = feedIntervalMs(parser.value(everyOption));
+    if (!count || !intervalMs) {
+        std::fprintf(stderr, "calllist: valeur invalide pour --%s : %s\n",
+                     count ? "every" : "visits",
+                     qPrintable(parser.value(count ? everyOption : visitsOption)));
+        return 2;
+    }
 
     store::Connection connection;
     connection.setDatabase(positional.at(1));
@@ -135,14 +145,13 @@ int run(const QStringList& arguments) {
         return 0;
     }
     if (command == QLatin1String("add")) {
-        addVisits(writer, visits, date, parser.value(visitsOption).toInt());
+        addVisits(writer, visits, date, *count);
         return 0;
     }
     if (command == QLatin1String("feed")) {
-        const int seconds = std::max(1, parser.value(everyOption).toInt());
         for (;;) {
             addVisits(writer, visits, QDate::currentDate(), 1);
-            QThread::sleep(seconds);
+            QThread::msleep(ulong(*intervalMs));
         }
     }
     std::fprintf(stderr, "calllist: commande inconnue : %s\n", qPrintable(command));

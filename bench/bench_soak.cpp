@@ -1,0 +1,158 @@
+// Soak: 2,000 calls on a board kept at a constant size, as a long day at the desk would make them.
+// Every call serves a one-analysis visit, which leaves the board, and the feeder then adds a new
+// visit, so the board keeps its size. The voice goes through the real ALSA player to a null
+// device. Prints, every 100 calls, the station's resident memory and the median time of a call
+// (click on the analysis tile to the board rebuilt), then the growth from call 200 to the last.
+// Usage: bench_soak [calls] [patients on the board]
+
+#include "CallListWriter.h"
+#include "VisitCode.h"
+#include "app/Application.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/TileControl.h"
+#include "ui/Afficher_Numero.h"
+#include "ui/u_LISTE_TIRVO.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const QDate workingDay(2026, 3, 2);
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double residentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// The feeder's share: one visit with one analysis.
+void addVisit(CallListWriter& writer, int ticket) {
+    CallListRow row;
+    row.COD_RECH = visitCode(workingDay, ticket).value_or(QString());
+    row.NUM_PAS = QString::number(ticket);
+    row.NOM_PAS = QStringLiteral("Lefèvre");
+    row.PRE_PAS = QStringLiteral("Hélène");
+    row.DAT_VIS = QDateTime(workingDay, QTime(0, 0));
+    row.SEXE_PAS = QStringLiteral("F");
+    row.COLOR = 0x80FF80;
+    row.TYPE_PARA = QStringLiteral("HÉMATO");
+    row.COLOR_SEXE = 0xC1B6FF;
+    writer.insert(row);
+}
+
+// Calls the first patient's analysis; false when the board has none.
+bool callFirstPatient(TLISTE_TIRVO& window) {
+    auto* patientTiles = window.findChild<TileControl*>(QStringLiteral("Categories"));
+    auto* analysisTiles = window.findChild<TileControl*>(QStringLiteral("Liste_ANA"));
+    if (patientTiles->tileCount() == 0)
+        return false;
+    patientTiles->click(patientTiles->tile(0));
+    for (int t = 0; t < analysisTiles->tileCount(); ++t) {
+        Tile* analysis = analysisTiles->tile(t);
+        if (analysis->group()->isVisible()) {
+            const QPoint at = analysisTiles->tileRect(analysis).center();
+            QTest::mouseClick(analysisTiles, Qt::LeftButton, {}, at);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    StationApplication application(argc, argv);
+    registerStationFonts();
+    const int calls = argc > 1 ? std::max(200, std::atoi(argv[1])) : 2000;
+    const int patients = argc > 2 ? std::max(1, std::atoi(argv[2])) : 60;
+
+    QTemporaryDir folder;
+    // The real player, on a device that plays nothing and takes no time.
+    const QString alsa = folder.filePath(QStringLiteral("asound.conf"));
+    QFile alsaFile(alsa);
+    alsaFile.open(QIODevice::WriteOnly);
+    alsaFile.write("pcm.!default { type null }\n");
+    alsaFile.close();
+    qputenv("ALSA_CONFIG_PATH", QFile::encodeName(alsa));
+
+    const QString path = folder.filePath(QStringLiteral("soak.fdb"));
+    store::Connection feederConnection;
+    feederConnection.setDatabase(path);
+    feederConnection.create();
+    CallListWriter feeder(feederConnection);
+    feeder.createTable();
+    feederConnection.executeImmediate(
+        QStringLiteral("create index LISTE_TIRVO_COD_RECH on LISTE_TIRVO (COD_RECH)"));
+    int ticket = 0;
+    while (ticket < patients)
+        addVisit(feeder, ++ticket);
+    QFile station(folder.filePath(QStringLiteral("Ch.txt")));
+    station.open(QIODevice::WriteOnly);
+    station.write(QStringLiteral("soak\r\nEndurance\r\n\r\n%1\r\n").arg(path).toUtf8());
+    station.close();
+
+    StationEnvironment environment;
+    environment.workingFolder = folder.path();
+    environment.today = [] { return workingDay; };
+    environment.splashPauseMs = 0;
+    environment.journalFolder = folder.filePath(QStringLiteral("journal"));
+    TLISTE_TIRVO window(environment);
+    TFAfficher_Numero display;
+    window.attachDisplay(&display);
+    window.show();
+    QTest::qWait(50);
+    window.Timer1Timer();
+    window.findChild<QToolButton*>(QStringLiteral("cxButton2"))->click();
+    QCoreApplication::processEvents();
+
+    std::printf("%d calls, %d one-analysis patients on the board, sound to a null device\n", calls,
+                patients);
+    std::printf("%8s %12s %18s %8s\n", "calls", "resident MB", "median call (ms)", "tiles");
+    std::vector<double> times;
+    double memoryAt200 = 0;
+    double timeAt200 = 0;
+    double lastTime = 0;
+    for (int call = 1; call <= calls; ++call) {
+        QElapsedTimer clock;
+        clock.start();
+        if (!callFirstPatient(window)) {
+            std::printf("call %d: no analysis to call\n", call);
+            return 1;
+        }
+        times.push_back(clock.nsecsElapsed() / 1e6);
+        addVisit(feeder, ++ticket);
+        if (call % 100 != 0)
+            continue;
+        const double memory = residentMegabytes();
+        const double time = median(times);
+        lastTime = time;
+        std::printf("%8d %12.1f %18.2f %8d\n", call, memory, time,
+                    window.findChild<TileControl*>(QStringLiteral("Categories"))->tileCount());
+        std::fflush(stdout);
+        if (call == 200) {
+            memoryAt200 = memory;
+            timeAt200 = time;
+        }
+        times.clear();
+    }
+    std::printf("from call 200 to call %d: memory %+.1f MB (target < 2), median call %.2f -> "
+                "%.2f ms\n",
+                calls, residentMegabytes() - memoryAt200, timeAt200, lastTime);
+    return 0;
+}

@@ -1,0 +1,144 @@
+#include "store/Connection.h"
+#include "store/DbError.h"
+#include "store/PasswordFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+
+using namespace store;
+
+namespace {
+
+// Sets an environment variable for the life of one test case.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value)
+        : variable(name), saved(qgetenv(name)), wasSet(qEnvironmentVariableIsSet(name)) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedVariable() {
+        if (wasSet)
+            qputenv(variable, saved);
+        else
+            qunsetenv(variable);
+    }
+
+private:
+    const char* variable;
+    QByteArray saved;
+    bool wasSet;
+};
+
+} // namespace
+
+// SYSDBA's password from the configuration folder, refused when other users may read it.
+class TestPasswordFile : public QObject {
+    Q_OBJECT
+private slots:
+    void folder_data();
+    void folder();
+    void reading_data();
+    void reading();
+    void connectionTakesThePassword();
+};
+
+void TestPasswordFile::folder_data() {
+    QTest::addColumn<QByteArray>("configHome");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("XDG_CONFIG_HOME") << QByteArray("/cfg") << "/cfg/appel/sysdba.password";
+    QTest::newRow("home") << QByteArray() << "/home/lab/.config/appel/sysdba.password";
+}
+
+void TestPasswordFile::folder() {
+    QFETCH(QByteArray, configHome);
+    QFETCH(QString, expected);
+    ScopedVariable config("XDG_CONFIG_HOME", configHome);
+    ScopedVariable home("HOME", "/home/lab");
+    QCOMPARE(passwordFilePath(), expected);
+}
+
+void TestPasswordFile::reading_data() {
+    QTest::addColumn<QByteArray>("content"); // null: no file
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("expected"); // "<none>": no password; "<refused>": DbError
+    QTest::newRow("no file") << QByteArray() << 0600 << "<none>";
+    QTest::newRow("private") << QByteArray("s3cr'et\n") << 0600 << "s3cr'et";
+    QTest::newRow("owner read only") << QByteArray("s3cret") << 0400 << "s3cret";
+    QTest::newRow("CR LF, second line ignored") << QByteArray("pw\r\nmore\n") << 0600 << "pw";
+    QTest::newRow("empty") << QByteArray("\n") << 0600 << "<none>";
+    QTest::newRow("readable by all") << QByteArray("pw\n") << 0644 << "<refused>";
+    QTest::newRow("readable by the group") << QByteArray("pw\n") << 0640 << "<refused>";
+    QTest::newRow("writable by others") << QByteArray("pw\n") << 0602 << "<refused>";
+    QTest::newRow("too long") << QByteArray(5000, 'x') << 0600 << "<refused>";
+}
+
+void TestPasswordFile::reading() {
+    QFETCH(QByteArray, content);
+    QFETCH(int, mode);
+    QFETCH(QString, expected);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("sysdba.password"));
+    if (!content.isNull()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        QVERIFY(QFile::setPermissions(path, QFile::Permissions()));
+        QVERIFY(chmod(QFile::encodeName(path), mode_t(mode)) == 0);
+    }
+    if (expected == QLatin1String("<refused>")) {
+        try {
+            readPasswordFile(path);
+            QFAIL("the file was accepted");
+        } catch (const DbError& error) {
+            // A French sentence first, the file named after it.
+            QVERIFY2(QString::fromStdString(error.what()).startsWith(u"Mot de passe refusé"),
+                     error.what());
+            QVERIFY(QString::fromStdString(error.what()).contains(path));
+        }
+        return;
+    }
+    QCOMPARE(readPasswordFile(path).value_or(QStringLiteral("<none>")), expected);
+}
+
+void TestPasswordFile::connectionTakesThePassword() {
+    QTemporaryDir config;
+    QVERIFY(QDir(config.path()).mkpath(QStringLiteral("appel")));
+    const QString path = config.filePath(QStringLiteral("appel/sysdba.password"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("from-file\n");
+    file.close();
+    QVERIFY(chmod(QFile::encodeName(path), 0600) == 0);
+    ScopedVariable configHome("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    ScopedVariable environment("ISC_PASSWORD", QByteArray());
+
+    Connection connection;
+    QCOMPARE(connection.password(), QStringLiteral("from-file"));
+    connection.setPassword(QStringLiteral("chosen"));
+    QCOMPARE(connection.password(), QStringLiteral("chosen"));
+    {
+        ScopedVariable given("ISC_PASSWORD", "from-environment");
+        QCOMPARE(connection.password(), QStringLiteral("from-environment"));
+    }
+
+    // An unsafe file stops the connection before any attempt, with the reason.
+    QVERIFY(chmod(QFile::encodeName(path), 0644) == 0);
+    Connection refused;
+    refused.setDatabase(QStringLiteral("127.0.0.1/1:/nonexistent.fdb"));
+    try {
+        refused.open();
+        QFAIL("opened with an unsafe password file");
+    } catch (const DbError& error) {
+        QVERIFY2(QByteArray(error.what()).contains("chmod 600"), error.what());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestPasswordFile)
+#include "test_passwordfile.moc"
