@@ -98,6 +98,7 @@ private:
     static std::vector<Tile*>::const_iterator firstTileReaching(const std::vector<Tile*>& tiles,
                                                                 int y);
     void paintTile(QPainter& painter, const Tile& tile, QRect rect) const;
+    void measureText(const TileText& text, int width) const;
     void paintText(QPainter& painter, const Tile& tile, const TileText& text, QRect inner) const;
     void paintScrollButton(QPainter& painter, QRect rect, bool up) const;
     void repeatScroll();
