@@ -411,6 +411,11 @@ void TestTileControl::analysisTypeFitsItsTile() {
     Tile* tile = area.addTile(area.addGroup());
     tile->setGradientBeginColor(Qt::white);
     tile->setGradientEndColor(Qt::white);
+    // Ticket and visit code at the top in the general font, blue here to tell them apart.
+    tile->setFontColor(Qt::blue);
+    tile->setText(0, QStringLiteral("12"));
+    tile->setText(1, QStringLiteral("12/12/2026002"));
+    tile->setTextPlacement(1, TilePlacement::TopRight);
     tile->setText(2, type);
     tile->setTextFontSize(2, 20);
     tile->setTextBold(2, false);
@@ -440,6 +445,23 @@ void TestTileControl::analysisTypeFitsItsTile() {
                             .arg(ink.y())
                             .arg(ink.width())
                             .arg(ink.height())));
+    // The type stays under the texts at the top.
+    QRect top;
+    QRect middle;
+    for (int y = 0; y < 63; ++y)
+        for (int x = 0; x < 140; ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.blue() - pixel.red() > 40)
+                top |= QRect(x, y, 1, 1);
+            else if (pixel.lightness() < 200)
+                middle |= QRect(x, y, 1, 1);
+        }
+    QVERIFY(!top.isNull() && !middle.isNull());
+    QVERIFY2(middle.top() > top.bottom(),
+             qPrintable(QStringLiteral("type from row %1, top texts down to row %2")
+                            .arg(middle.top())
+                            .arg(top.bottom())));
+
     // A one-line type that has to shrink is as large as it can be: one point more would not fit.
     if (lines == 1 && shrunk) {
         QFont larger = slot.drawnFont;

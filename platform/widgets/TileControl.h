@@ -99,7 +99,9 @@ private:
                                                                 int y);
     void paintTile(QPainter& painter, const Tile& tile, QRect rect) const;
     void measureText(const TileText& text, int width) const;
-    void paintText(QPainter& painter, const Tile& tile, const TileText& text, QRect inner) const;
+    QSize measured(const TileText& text, QRect inner) const;
+    void paintText(QPainter& painter, const Tile& tile, const TileText& text, QRect area,
+                   QRect tileRect) const;
     void paintScrollButton(QPainter& painter, QRect rect, bool up) const;
     void repeatScroll();
 

@@ -38,6 +38,10 @@ QRect placeBlock(QSize size, const QRect& inner, TilePlacement placement) {
     return QRect(QPoint(x, y), size);
 }
 
+int placementRow(const TileText& text) {
+    return static_cast<int>(text.placement) / 3; // top, middle, bottom
+}
+
 // The lines of a fitted text line up as its block sits in the tile: a type broken in two under
 // the middle of the tile has both lines centred.
 int textFlags(const TileText& text) {
@@ -86,9 +90,19 @@ void TileControl::paintEvent(QPaintEvent* event) {
 void TileControl::paintTile(QPainter& painter, const Tile& tile, QRect rect) const {
     fill(painter, rect, rect, tile.gradientBeginColor(), tile.gradientEndColor());
     const QRect inner = rect.adjusted(TextMarginX, TextMarginY, -TextMarginX, -TextMarginY);
+    // A text that fits itself to the tile is centred in the room under the texts at the top, when
+    // it fits there, so that a type on two lines does not run into the visit code.
+    QRect underTop = inner;
     for (const TileText& text : tile.m_texts) {
-        if (!text.value.isEmpty())
-            paintText(painter, tile, text, inner);
+        if (!text.value.isEmpty() && placementRow(text) == 0)
+            underTop.setTop(std::max(underTop.top(), inner.top() + measured(text, inner).height()));
+    }
+    for (const TileText& text : tile.m_texts) {
+        if (text.value.isEmpty())
+            continue;
+        const bool clearOfTop = text.smallestPointSize > 0 && placementRow(text) == 1 &&
+                                measured(text, inner).height() <= underTop.height();
+        paintText(painter, tile, text, clearOfTop ? underTop : inner, rect);
     }
     if (&tile == m_focusedTile) {
         painter.setBrush(Qt::NoBrush);
@@ -117,15 +131,18 @@ void TileControl::measureText(const TileText& text, int width) const {
     text.measuredFontGeneration = m_fontGeneration;
 }
 
-void TileControl::paintText(QPainter& painter, const Tile& tile, const TileText& text,
-                            QRect inner) const {
+QSize TileControl::measured(const TileText& text, QRect inner) const {
     if (text.measuredWidth != inner.width() || text.measuredFontGeneration != m_fontGeneration)
         measureText(text, inner.width());
+    return text.measuredSize;
+}
+
+void TileControl::paintText(QPainter& painter, const Tile& tile, const TileText& text, QRect area,
+                            QRect tileRect) const {
     const int flags = textFlags(text);
+    const QRect block = placeBlock(measured(text, area), area, text.placement);
     painter.setFont(text.drawnFont);
     painter.setPen(textColor(tile, text));
-    const QRect block = placeBlock(text.measuredSize, inner, text.placement);
-    const QRect tileRect = inner.adjusted(-TextMarginX, -TextMarginY, TextMarginX, TextMarginY);
     if (tileRect.contains(block)) {
         painter.drawText(block, flags, text.drawnText);
         return;
