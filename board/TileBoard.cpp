@@ -199,6 +199,8 @@ void TileBoard::addAnalysisTile(TileGroup* group) {
     tile->setTextBold(2, false);
     tile->setTextColor(2, Qt::black);
     tile->setTextPlacement(2, TilePlacement::MiddleCenter);
+    // A long type is shrunk, then broken in two, rather than cut off at the tile's edges.
+    tile->setTextShrinkToFit(2, 11);
     tile->setTextPlacement(3, TilePlacement::BottomRight);
     tile->setUserData(QVariant::fromValue(
         AnalysisTileKeys{analyses.fieldKey("COD_RECH"), analyses.fieldKey("TYPE_PARA")}));

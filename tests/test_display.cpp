@@ -19,9 +19,9 @@ QColor rgb(int r, int g, int b) {
     return QColor(r, g, b);
 }
 
-// Lays the window out at its design size without showing it.
-void layOut(TFAfficher_Numero& display) {
-    display.resize(1023, 623);
+// Lays the window out at its design size, or another width, without showing it.
+void layOut(TFAfficher_Numero& display, int width = 1023) {
+    display.resize(width, 623);
     display.layout()->activate();
     for (QLayout* inner : display.findChildren<QLayout*>())
         inner->activate();
@@ -154,6 +154,65 @@ private slots:
         // The caption sits at the bottom of its band, centred.
         QCOMPARE(countPixels(image, QRect(0, 129, 1023, 20), Qt::white), 0);
         QCOMPARE(countPixels(image, QRect(0, 129, 300, 77), Qt::white), 0);
+    }
+
+    void analysisTypeWiderThanTheScreen_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("shrunk"); // below its 53 pixels
+        QTest::addColumn<bool>("elided");
+
+        QTest::newRow("fits") << 1023 << "CHOLESTEROL TOTAL" << 1 << false << false;
+        QTest::newRow("shrunk on one line")
+            << 640 << "ÉLECTROPHORÈSE DES PROTÉINES" << 1 << true << false;
+        QTest::newRow("two lines") << 400 << "ÉLECTROPHORÈSE DES PROTÉINES" << 2 << true << false;
+        QTest::newRow("beyond two lines") << 320 << QString(30, u'W') << 2 << true << true;
+    }
+
+    // The analysis band draws a type too wide for the screen whole: smaller, then on two lines
+    // that fill the band's height; the window does not grow past the screen for it.
+    void analysisTypeWiderThanTheScreen() {
+        QFETCH(int, width);
+        QFETCH(QString, type);
+        QFETCH(int, lines);
+        QFETCH(bool, shrunk);
+        QFETCH(bool, elided);
+
+        TFAfficher_Numero display;
+        display.Label3->setText(type);
+        QVERIFY(display.minimumSizeHint().width() <= width);
+        layOut(display, width);
+        QCOMPARE(display.Label3->width(), width);
+
+        const FittedText shown = display.Label3->fitted();
+        QCOMPARE(shown.lines.size(), lines);
+        QCOMPARE(shown.font.pixelSize() < 53, shrunk);
+        QCOMPARE(shown.lines.last().endsWith(u'…'), elided);
+        if (!elided)
+            QCOMPARE(shown.lines.join(QString()).remove(u' '), QString(type).remove(u' '));
+
+        // White letters clear of the band's edges: nothing cut off at the sides or the bottom.
+        const QImage image = display.grab().toImage();
+        const QRect band = inWindow(display.Label3, &display);
+        QRect ink;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                if (image.pixelColor(x, y) != rgb(0, 64, 128))
+                    ink |= QRect(x, y, 1, 1);
+        QVERIFY(!ink.isNull());
+        QVERIFY2(band.adjusted(1, 0, -1, -1).contains(ink),
+                 qPrintable(QStringLiteral("ink %1,%2 %3x%4 in band %5,%6 %7x%8")
+                                .arg(ink.x())
+                                .arg(ink.y())
+                                .arg(ink.width())
+                                .arg(ink.height())
+                                .arg(band.x())
+                                .arg(band.y())
+                                .arg(band.width())
+                                .arg(band.height())));
+        // Still centred under the number.
+        QVERIFY(qAbs(ink.center().x() - band.center().x()) <= 2);
     }
 
     void emblemAtTheRightOfTheClockBand() {

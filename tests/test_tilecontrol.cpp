@@ -1,3 +1,4 @@
+#include "platform/widgets/Fonts.h"
 #include "platform/widgets/TileControl.h"
 
 #include <QImage>
@@ -81,6 +82,8 @@ private slots:
     void paintsFillAndFocus();
     void textPlacement_data();
     void textPlacement();
+    void analysisTypeFitsItsTile_data();
+    void analysisTypeFitsItsTile();
     void scrolling();
     void screenMatchesFullPaintWhileGrowing();
 };
@@ -375,6 +378,96 @@ void TestTileControl::textPlacement() {
     QVERIFY(!ink.isNull());
     QCOMPARE(ink.center().x() / 50, column);
     QCOMPARE(ink.center().y() / 20, row);
+}
+
+void TestTileControl::analysisTypeFitsItsTile_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("shrunk"); // below the 20 points asked for
+    QTest::addColumn<bool>("elided");
+
+    QTest::newRow("short: 20 pt") << "NFS" << 1 << false << false;
+    QTest::newRow("one word too wide at 20 pt") << "HEMOGRAMME" << 1 << true << false;
+    QTest::newRow("two words") << "CHOLESTEROL TOTAL" << 2 << true << false;
+    QTest::newRow("two words again") << "GROUPAGE SANGUIN" << 2 << true << false;
+    QTest::newRow("one word too wide at 11 pt") << "ÉLECTROPHORÈSE" << 2 << true << false;
+    QTest::newRow("beyond two lines") << "ÉLECTROPHORÈSE DES PROTÉINES" << 2 << true << true;
+}
+
+// An analysis tile as the board makes it: 140 x 63 in the main window's face, the type in its
+// own 20 point regular font in the middle. Whatever its length, the type is drawn whole inside
+// the tile, or cut with "…" only beyond two lines.
+void TestTileControl::analysisTypeFitsItsTile() {
+    QFETCH(QString, type);
+    QFETCH(int, lines);
+    QFETCH(bool, shrunk);
+    QFETCH(bool, elided);
+
+    registerStationFonts();
+    TileControl area;
+    area.setFont(pixelFont(QStringLiteral("Arabic Transparent"), 16, true));
+    area.setItemSize(QSize(140, 63));
+    area.resize(141, 70);
+    Tile* tile = area.addTile(area.addGroup());
+    tile->setGradientBeginColor(Qt::white);
+    tile->setGradientEndColor(Qt::white);
+    // Ticket and visit code at the top in the general font, blue here to tell them apart.
+    tile->setFontColor(Qt::blue);
+    tile->setText(0, QStringLiteral("12"));
+    tile->setText(1, QStringLiteral("12/12/2026002"));
+    tile->setTextPlacement(1, TilePlacement::TopRight);
+    tile->setText(2, type);
+    tile->setTextFontSize(2, 20);
+    tile->setTextBold(2, false);
+    tile->setTextColor(2, Qt::black);
+    tile->setTextPlacement(2, TilePlacement::MiddleCenter);
+    tile->setTextShrinkToFit(2, 11);
+
+    const QImage image = area.grab().toImage();
+    const TileText& slot = tile->textSlot(2);
+    const int points = slot.drawnFont.pointSize();
+    QCOMPARE(slot.drawnText.split(u'\n').size(), lines);
+    QCOMPARE(points < 20, shrunk);
+    QVERIFY(points >= 11);
+    if (lines == 2)
+        QCOMPARE(points, 11);
+    QCOMPARE(slot.drawnText.endsWith(u'…'), elided);
+    if (!elided)
+        QCOMPARE(slot.drawnText.simplified().remove(u' '), type.simplified().remove(u' '));
+
+    // Nothing is clipped: the ink stays clear of the tile's edges.
+    const QRect tileRect(0, 0, 140, 63);
+    const QRect ink = inkBox(image, tileRect, Qt::white);
+    QVERIFY(!ink.isNull());
+    QVERIFY2(tileRect.adjusted(1, 1, -1, -1).contains(ink),
+             qPrintable(QStringLiteral("ink at %1,%2 %3x%4")
+                            .arg(ink.x())
+                            .arg(ink.y())
+                            .arg(ink.width())
+                            .arg(ink.height())));
+    // The type stays under the texts at the top.
+    QRect top;
+    QRect middle;
+    for (int y = 0; y < 63; ++y)
+        for (int x = 0; x < 140; ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.blue() - pixel.red() > 40)
+                top |= QRect(x, y, 1, 1);
+            else if (pixel.lightness() < 200)
+                middle |= QRect(x, y, 1, 1);
+        }
+    QVERIFY(!top.isNull() && !middle.isNull());
+    QVERIFY2(middle.top() > top.bottom(),
+             qPrintable(QStringLiteral("type from row %1, top texts down to row %2")
+                            .arg(middle.top())
+                            .arg(top.bottom())));
+
+    // A one-line type that has to shrink is as large as it can be: one point more would not fit.
+    if (lines == 1 && shrunk) {
+        QFont larger = slot.drawnFont;
+        larger.setPointSize(points + 1);
+        QVERIFY(QFontMetrics(larger).horizontalAdvance(type) > 132);
+    }
 }
 
 void TestTileControl::scrolling() {

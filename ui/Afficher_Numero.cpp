@@ -115,7 +115,7 @@ TFAfficher_Numero::TFAfficher_Numero(QWidget* parent) : QWidget(parent, Qt::Wind
     clockRow->addWidget(Image1);
 
     Panel3 = band(this, 75, analysisBandColour);
-    Label3 = new QLabel(Panel3);
+    Label3 = new FitLabel(Panel3);
     Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label3->setFont(pixelFont(QStringLiteral("Calibri"), 53, true));
     paintBackground(Label3, analysisLabelColour);

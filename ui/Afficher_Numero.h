@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/FitLabel.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -26,7 +28,7 @@ public:
     QLabel* Image1 = nullptr;
     // Analysis band, at the very bottom.
     QWidget* Panel3 = nullptr;
-    QLabel* Label3 = nullptr; // the analysis type
+    FitLabel* Label3 = nullptr; // the analysis type, shrunk rather than cut when too wide
 
     // Writes the called ticket and its analysis and draws the number at once, before the sound.
     void showTicket(const QString& ticket, const QString& analysis);

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,6 +36,8 @@ DateEdit::DateEdit(QWidget* parent) : QWidget(parent) {
     popup->installEventFilter(this);
     picker = new QCalendarWidget(popup);
     picker->setGridVisible(true);
+    // The whole interface is French, whatever language the desk's system is set to.
+    picker->setLocale(QLocale(QLocale::French, QLocale::France));
     auto* clearButton = new QPushButton(QStringLiteral("Effacer"), popup);
     auto* nowButton = new QPushButton(QStringLiteral("Maintenant"), popup);
     auto* todayButton = new QPushButton(QStringLiteral("Aujourd'hui"), popup);

@@ -1,6 +1,8 @@
 #include "platform/widgets/StatusBar.h"
 
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {}
 
@@ -29,6 +31,44 @@ QRect StatusBar::panelRect(int index) const {
     return QRect(left, 0, width, height());
 }
 
+int StatusBar::panelAt(QPoint pos) const {
+    for (int i = 0; i < panelCount(); ++i)
+        if (panelRect(i).contains(pos))
+            return i;
+    return -1;
+}
+
+QString StatusBar::shownText(int index) const {
+    const StatusPanel& panel = panels.at(size_t(index));
+    QString line = panel.text;
+    line.replace(u'\n', u' ');
+    return QFontMetrics(panel.font).elidedText(line, Qt::ElideRight, textArea(index).width());
+}
+
+QString StatusBar::panelToolTip(int index) const {
+    const QString& text = panels.at(size_t(index)).text;
+    return shownText(index) == text ? QString() : text;
+}
+
+QRect StatusBar::textArea(int index) const {
+    return panelRect(index).adjusted(1, 0, -1, 0);
+}
+
+bool StatusBar::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const int index = panelAt(help->pos());
+    const QString tip = index < 0 ? QString() : panelToolTip(index);
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), tip, this, panelRect(index));
+    }
+    return true;
+}
+
 void StatusBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), background);
@@ -36,18 +76,13 @@ void StatusBar::paintEvent(QPaintEvent*) {
         const StatusPanel& panel = panels[size_t(i)];
         if (panel.text.isEmpty())
             continue;
-        const QRect area = panelRect(i).adjusted(1, 0, -1, 0);
+        const QRect area = textArea(i);
         painter.setFont(panel.font);
         painter.setPen(panel.color);
-        // Fixed texts are clipped by their panel; a message in the stretching panel is shortened
-        // visibly instead.
-        const QString shown =
-            panel.stretch
-                ? QFontMetrics(panel.font).elidedText(panel.text, Qt::ElideRight, area.width())
-                : panel.text;
         painter.save();
         painter.setClipRect(area);
-        painter.drawText(area, int(panel.alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+        painter.drawText(area, int(panel.alignment | Qt::AlignVCenter) | Qt::TextSingleLine,
+                         shownText(i));
         painter.restore();
     }
 }

@@ -17,7 +17,8 @@ struct StatusPanel {
 };
 
 // A bar of fixed-width panels, each with its own text, alignment, font and colour, painted on the
-// bar's background colour without bevels.
+// bar's background colour without bevels. A text too long for its panel is cut at its end, and
+// hovering over that panel shows it whole.
 class StatusBar : public QWidget {
     Q_OBJECT
 public:
@@ -30,11 +31,20 @@ public:
     void setPanelText(int index, const QString& text);
     QString panelText(int index) const { return panel(index).text; }
     QRect panelRect(int index) const;
+    int panelAt(QPoint pos) const; // -1 beside every panel
+    // The text as the panel shows it: on one line, cut at its end with "…" when it is wider than
+    // the panel, so that its first words stay readable.
+    QString shownText(int index) const;
+    // The full text of a panel that shows it cut, for the tooltip over that panel; else empty.
+    QString panelToolTip(int index) const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QRect textArea(int index) const;
+
     std::vector<StatusPanel> panels;
     QColor background;
 };

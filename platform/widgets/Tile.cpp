@@ -92,6 +92,10 @@ void Tile::setTextWordWrap(int slot, bool wrap) {
     editText(slot).wordWrap = wrap;
 }
 
+void Tile::setTextShrinkToFit(int slot, int smallestPoints) {
+    editText(slot).smallestPointSize = smallestPoints;
+}
+
 // Every edit of a slot may change its measured size and what is drawn.
 TileText& Tile::editText(int slot) {
     TileText& text = m_texts.at(slot);

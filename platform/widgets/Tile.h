@@ -3,6 +3,7 @@
 #include "platform/widgets/TileTypes.h"
 
 #include <QColor>
+#include <QFont>
 #include <QRect>
 #include <QString>
 #include <QVariant>
@@ -24,8 +25,12 @@ struct TileText {
     int pointSize = 0; // 0 keeps the control's default size
     bool bold = false;
     QColor color = Qt::black;
+    // Above 0, a text too wide for its tile shrinks down to this point size, then takes two lines.
+    int smallestPointSize = 0;
 
-    // Size of the laid-out text, kept between paints: measuring is the costly part.
+    // The text as laid out, kept between paints: measuring is the costly part.
+    mutable QFont drawnFont;
+    mutable QString drawnText;
     mutable QSize measuredSize;
     mutable int measuredWidth = -1;
     mutable int measuredFontGeneration = -1;
@@ -74,6 +79,9 @@ public:
     void setTextPlacement(int slot, TilePlacement placement);
     void setTextLineAlignment(int slot, Qt::Alignment alignment);
     void setTextWordWrap(int slot, bool wrap);
+    // A text wider than the tile is drawn at the largest size down to `smallestPoints` that fits
+    // on one line, else on two lines at that size; "…" ends it only beyond two lines.
+    void setTextShrinkToFit(int slot, int smallestPoints);
 
 private:
     friend class TileControl;

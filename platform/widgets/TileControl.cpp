@@ -1,5 +1,7 @@
 #include "platform/widgets/TileControl.h"
 
+#include "platform/widgets/Fonts.h"
+
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -210,14 +212,13 @@ QFont TileControl::textFont(const TileText& text) const {
     if (found != m_ownFonts.end())
         return found->second;
     // An own font starts from the control's face and size, not from its style.
-    QFont own(font().family());
+    QFont own = stationFace(font().family(), text.bold);
     if (font().pixelSize() > 0)
         own.setPixelSize(font().pixelSize());
     else
         own.setPointSizeF(font().pointSizeF());
     if (text.pointSize > 0)
         own.setPointSize(text.pointSize);
-    own.setBold(text.bold);
     m_ownFonts.emplace(key, own);
     return own;
 }

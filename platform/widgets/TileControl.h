@@ -92,7 +92,10 @@ private:
     static std::vector<Tile*>::const_iterator firstTileReaching(const std::vector<Tile*>& tiles,
                                                                 int y);
     void paintTile(QPainter& painter, const Tile& tile, QRect rect) const;
-    void paintText(QPainter& painter, const Tile& tile, const TileText& text, QRect inner) const;
+    void measureText(const TileText& text, int width) const;
+    QSize measured(const TileText& text, QRect inner) const;
+    void paintText(QPainter& painter, const Tile& tile, const TileText& text, QRect area,
+                   QRect tileRect) const;
     void paintScrollButton(QPainter& painter, QRect rect, bool up) const;
     void repeatScroll();
 

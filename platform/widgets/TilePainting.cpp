@@ -2,6 +2,8 @@
 
 #include "platform/widgets/TileControl.h"
 
+#include "platform/widgets/TextFit.h"
+
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
@@ -34,6 +36,21 @@ QRect placeBlock(QSize size, const QRect& inner, TilePlacement placement) {
                   : row == 1 ? inner.top() + (inner.height() - size.height()) / 2
                              : inner.bottom() + 1 - size.height();
     return QRect(QPoint(x, y), size);
+}
+
+int placementRow(const TileText& text) {
+    return static_cast<int>(text.placement) / 3; // top, middle, bottom
+}
+
+// The lines of a fitted text line up as its block sits in the tile: a type broken in two under
+// the middle of the tile has both lines centred.
+int textFlags(const TileText& text) {
+    Qt::Alignment lines = text.lineAlignment;
+    if (text.smallestPointSize > 0) {
+        const int column = static_cast<int>(text.placement) % 3;
+        lines = column == 0 ? Qt::AlignLeft : column == 1 ? Qt::AlignHCenter : Qt::AlignRight;
+    }
+    return static_cast<int>(lines) | Qt::AlignTop | (text.wordWrap ? Qt::TextWordWrap : 0);
 }
 
 } // namespace
@@ -73,9 +90,19 @@ void TileControl::paintEvent(QPaintEvent* event) {
 void TileControl::paintTile(QPainter& painter, const Tile& tile, QRect rect) const {
     fill(painter, rect, rect, tile.gradientBeginColor(), tile.gradientEndColor());
     const QRect inner = rect.adjusted(TextMarginX, TextMarginY, -TextMarginX, -TextMarginY);
+    // A text that fits itself to the tile is centred in the room under the texts at the top, when
+    // it fits there, so that a type on two lines does not run into the visit code.
+    QRect underTop = inner;
     for (const TileText& text : tile.m_texts) {
-        if (!text.value.isEmpty())
-            paintText(painter, tile, text, inner);
+        if (!text.value.isEmpty() && placementRow(text) == 0)
+            underTop.setTop(std::max(underTop.top(), inner.top() + measured(text, inner).height()));
+    }
+    for (const TileText& text : tile.m_texts) {
+        if (text.value.isEmpty())
+            continue;
+        const bool clearOfTop = text.smallestPointSize > 0 && placementRow(text) == 1 &&
+                                measured(text, inner).height() <= underTop.height();
+        paintText(painter, tile, text, clearOfTop ? underTop : inner, rect);
     }
     if (&tile == m_focusedTile) {
         painter.setBrush(Qt::NoBrush);
@@ -86,29 +113,44 @@ void TileControl::paintTile(QPainter& painter, const Tile& tile, QRect rect) con
     }
 }
 
-void TileControl::paintText(QPainter& painter, const Tile& tile, const TileText& text,
-                            QRect inner) const {
-    const int flags = static_cast<int>(text.lineAlignment) | Qt::AlignTop |
-                      (text.wordWrap ? Qt::TextWordWrap : 0);
-    painter.setFont(textFont(text));
-    painter.setPen(textColor(tile, text));
-    if (text.measuredWidth != inner.width() || text.measuredFontGeneration != m_fontGeneration) {
-        text.measuredSize = painter.fontMetrics()
-                                .boundingRect(QRect(0, 0, inner.width(), 0), flags, text.value)
-                                .size();
-        text.measuredWidth = inner.width();
-        text.measuredFontGeneration = m_fontGeneration;
+void TileControl::measureText(const TileText& text, int width) const {
+    QFont font = textFont(text);
+    QString shown = text.value;
+    if (text.smallestPointSize > 0) {
+        if (font.pointSize() <= 0)
+            font.setPointSize(qRound(QFontInfo(font).pointSizeF()));
+        const FittedText fitted = fitText(text.value, font, width, text.smallestPointSize);
+        font = fitted.font;
+        shown = fitted.lines.join(u'\n');
     }
-    const QRect block = placeBlock(text.measuredSize, inner, text.placement);
-    const QRect tileRect = inner.adjusted(-TextMarginX, -TextMarginY, TextMarginX, TextMarginY);
+    text.drawnFont = font;
+    text.drawnText = shown;
+    text.measuredSize =
+        QFontMetrics(font).boundingRect(QRect(0, 0, width, 0), textFlags(text), shown).size();
+    text.measuredWidth = width;
+    text.measuredFontGeneration = m_fontGeneration;
+}
+
+QSize TileControl::measured(const TileText& text, QRect inner) const {
+    if (text.measuredWidth != inner.width() || text.measuredFontGeneration != m_fontGeneration)
+        measureText(text, inner.width());
+    return text.measuredSize;
+}
+
+void TileControl::paintText(QPainter& painter, const Tile& tile, const TileText& text, QRect area,
+                            QRect tileRect) const {
+    const int flags = textFlags(text);
+    const QRect block = placeBlock(measured(text, area), area, text.placement);
+    painter.setFont(text.drawnFont);
+    painter.setPen(textColor(tile, text));
     if (tileRect.contains(block)) {
-        painter.drawText(block, flags, text.value);
+        painter.drawText(block, flags, text.drawnText);
         return;
     }
     // Text too big for its tile stays inside the tile.
     painter.save();
     painter.setClipRect(tileRect, Qt::IntersectClip);
-    painter.drawText(block, flags | Qt::TextDontClip, text.value);
+    painter.drawText(block, flags | Qt::TextDontClip, text.drawnText);
     painter.restore();
 }
 

@@ -31,13 +31,22 @@ const QStringList menNames = {
     QStringLiteral("Raphaël"),  QStringLiteral("Mehdi"),   QStringLiteral("Hervé"),
 };
 
-// Analysis types with their tile colours (red in the low byte).
+// Analysis types with their tile colours (red in the low byte). Some are longer than an analysis
+// tile is wide at its usual size, as a laboratory's own names often are.
 const std::vector<std::pair<QString, int>> analysisTypes = {
-    {QStringLiteral("NFS"), 0x8080FF},      {QStringLiteral("HÉMATO"), 0x80FFFF},
-    {QStringLiteral("SÉRO"), 0x80FF80},     {QStringLiteral("TSH"), 0xFF80C0},
-    {QStringLiteral("ECBU"), 0x40C0FF},     {QStringLiteral("CRP"), 0x00E0E0},
-    {QStringLiteral("COAG"), 0xC0C0C0},     {QStringLiteral("GROUPE"), 0xA0A0FF},
+    {QStringLiteral("NFS"), 0x8080FF},
+    {QStringLiteral("HÉMATO"), 0x80FFFF},
+    {QStringLiteral("SÉRO"), 0x80FF80},
+    {QStringLiteral("TSH"), 0xFF80C0},
+    {QStringLiteral("ECBU"), 0x40C0FF},
+    {QStringLiteral("CRP"), 0x00E0E0},
+    {QStringLiteral("COAG"), 0xC0C0C0},
+    {QStringLiteral("GROUPE"), 0xA0A0FF},
     {QStringLiteral("GLYCÉMIE"), 0xE0E0A0},
+    {QStringLiteral("HEMOGRAMME"), 0xB0B0FF},
+    {QStringLiteral("CHOLESTEROL TOTAL"), 0x90E0FF},
+    {QStringLiteral("GROUPAGE SANGUIN"), 0xC0A0FF},
+    {QStringLiteral("HÉMOGLOBINE GLYQUÉE"), 0xA0FFD0},
 };
 
 constexpr int womenColour = 0xC1B6FF; // pink
