@@ -1,0 +1,23 @@
+#include "announce/Announcer.h"
+
+#include "platform/services/WavePlayer.h"
+
+namespace announce {
+
+void Announcer::apply(const StationSettings& settings, bool reloadRecordings) {
+    current.language = settings.language;
+    current.chime = settings.chime;
+    current.leadInMs = std::clamp(settings.leadInMs, 0, StationSettings::maxLeadInMs);
+    if (!loaded || reloadRecordings || settings.recordings != lab.folder()) {
+        lab = Recordings::load(settings.recordings, embeddedClipNames());
+        loaded = true;
+    }
+    current.recordings = lab.usedCount() > 0 ? &lab : nullptr;
+    player.useDevice(settings.device);
+}
+
+void Announcer::announce(int Numero) {
+    announceTicket(Numero, player, current);
+}
+
+} // namespace announce
