@@ -13,10 +13,13 @@ void Announcer::apply(const StationSettings& settings, bool reloadRecordings) {
         loaded = true;
     }
     current.recordings = lab.usedCount() > 0 ? &lab : nullptr;
-    player.useDevice(settings.device);
+    device = settings.device;
+    player.useDevice(device);
 }
 
 void Announcer::announce(int Numero) {
+    // Set each time: another announcer (the settings dialog's test) may share the player.
+    player.useDevice(device);
     announceTicket(Numero, player, current);
 }
 

@@ -29,6 +29,7 @@ private:
     WavePlayer& player;
     Options current;
     Recordings lab;
+    QString device = QStringLiteral("default");
     bool loaded = false;
 };
 

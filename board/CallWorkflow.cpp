@@ -103,6 +103,8 @@ void CallWorkflow::ArticlesClick(Tile* Sender) {
     parts.Label6->setText(ticket);
     lastCall = keys;
 
+    if (display.called)
+        display.called(ticket, analysis);
     showOnDisplay(ticket, analysis);
     speak(ticket);
     validate(keys, ticket);

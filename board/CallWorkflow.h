@@ -35,6 +35,8 @@ public:
         QLabel* Label1 = nullptr;
         QLabel* Label3 = nullptr;
         std::function<void()> show;
+        // A new call (not a recall) was put on the display; none: nothing to tell.
+        std::function<void(const QString& ticket, const QString& analysis)> called;
     };
 
     explicit CallWorkflow(Parts parts);

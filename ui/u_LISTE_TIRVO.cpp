@@ -16,6 +16,7 @@
 #include "store/StationFile.h"
 #include "ui/Afficher_Numero.h"
 #include "ui/SplashScreen.h"
+#include "ui/StationOptions.h"
 #include "ui/uF_liste_patient.h"
 
 #include <QCloseEvent>
@@ -105,6 +106,9 @@ TLISTE_TIRVO::TLISTE_TIRVO(StationEnvironment environment) : env(std::move(envir
         soundCard = std::make_unique<AlsaWavePlayer>();
         player = soundCard.get();
     }
+    // Options: the settings file, the "Réglages" dialog (Ctrl+Alt+R, the logo's menu).
+    options = new StationOptions(*player, env.settingsFile, this);
+    installSettingsMenu(this, Image1, options);
     if (!env.informationBox)
         env.informationBox = [](QWidget* parent, const QString& text) {
             QMessageBox::information(parent, QStringLiteral("Information"), text, QMessageBox::Ok);
@@ -408,13 +412,20 @@ void TLISTE_TIRVO::restoreFromAnotherStart() {
 }
 
 void TLISTE_TIRVO::attachDisplay(TFAfficher_Numero* display) {
-    calling->setDisplay({display->Label1, display->Label3, [display] {
+    options->attachDisplay(display);
+    calling->setDisplay({display->Label1, display->Label3,
+                         [this, display] {
                              // Filled by hand too: without a window manager nothing maximises.
-                             if (!display->isVisible())
+                             if (!display->isVisible()) {
+                                 options->placeDisplay();
                                  display->setGeometry(display->screen()->availableGeometry());
+                             }
                              display->showMaximized();
                              display->raise();
                              display->activateWindow();
+                         },
+                         [this](const QString& ticket, const QString& analysis) {
+                             options->recordCall(ticket, analysis);
                          }});
     connect(display, &TFAfficher_Numero::FormClose, this, [this] { calling->displayClosed(); });
 }
@@ -428,7 +439,7 @@ void TLISTE_TIRVO::MONADATE() {
 }
 
 void TLISTE_TIRVO::tirvo(int Numero) {
-    announce::announceTicket(Numero, *player);
+    options->announcer().announce(Numero);
 }
 
 void TLISTE_TIRVO::cxButton2Click() {

@@ -20,6 +20,7 @@ class SingleInstance;
 class StatusBar;
 class CallWorkflow;
 class TFAfficher_Numero;
+class StationOptions;
 class Tile;
 class WavePlayer;
 class TileBoard;
@@ -38,6 +39,8 @@ struct StationEnvironment {
     WavePlayer* player = nullptr;
     // The information box of "Valider Patient"; none: a standard message box.
     std::function<void(QWidget* parent, const QString& text)> informationBox;
+    // The station's options file; empty: appel/appel.ini in the user's configuration folder.
+    QString settingsFile;
 };
 
 // The receptionist's main window: the board of waiting patients, the calling commands, the
@@ -112,6 +115,7 @@ public:
     // The public display window, created after this one.
     void attachDisplay(TFAfficher_Numero* display);
     CallWorkflow& calls() { return *calling; }
+    StationOptions& stationOptions() { return *options; }
     TileBoard& board() { return *tiles; }
 
 protected:
@@ -132,6 +136,7 @@ private:
     std::unique_ptr<WavePlayer> soundCard;
     WavePlayer* player = nullptr;
     std::unique_ptr<CallWorkflow> calling;
+    StationOptions* options = nullptr; // a child of this window
     StartState state = StartState::Creating;
     QStringList lines;
 };
