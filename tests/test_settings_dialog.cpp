@@ -227,6 +227,27 @@ private slots:
         emit logo->customContextMenuRequested(QPoint(10, 10));
         QVERIFY(window.findChild<SettingsDialog*>());
     }
+
+    // Not a check: the dialog as drawn, for a look by eye.
+    void saveScreenshot() {
+        const QByteArray path = qgetenv("SETTINGS_SCREENSHOT");
+        if (path.isEmpty())
+            QSKIP("set SETTINGS_SCREENSHOT to a .png path to get a picture");
+        QTemporaryDir folder;
+        const QByteArray good = announce::voiceClip(QStringLiteral("FA7")).toByteArray();
+        writeFile(folder.filePath(QStringLiteral("FA7.wav")), good);
+        writeFile(folder.filePath(QStringLiteral("FA8.wav")), good.left(20));
+        Recorder player;
+        QWidget window;
+        StationOptions options(player, ini, &window);
+        SettingsDialog* dialog = options.openDialog();
+        dialog->recordings->setText(folder.path());
+        emit dialog->recordings->editingFinished();
+        dialog->testButton->click();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(dialog->grab().save(QString::fromLocal8Bit(path)));
+        dialog->close();
+    }
 };
 
 QTEST_MAIN(TestSettingsDialog)

@@ -38,6 +38,7 @@ SettingsDialog::SettingsDialog(const StationSettings& current, const QStringList
                                const QString& fileName, Services services, QWidget* parent)
     : QDialog(parent), services(std::move(services)) {
     setWindowTitle(QStringLiteral("Réglages"));
+    setMinimumWidth(560);
     auto* column = new QVBoxLayout(this);
     column->addWidget(createDisplayBox(current));
     column->addWidget(createAnnounceBox(current));
@@ -52,6 +53,7 @@ SettingsDialog::SettingsDialog(const StationSettings& current, const QStringList
 
     auto* where = new QLabel(QStringLiteral("Fichier : %1").arg(fileName), this);
     where->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    where->setWordWrap(true);
     column->addWidget(where);
 
     buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
