@@ -5,6 +5,7 @@
 #include "announce/Announcer.h"
 #include "announce/ClipFormat.h"
 #include "announce/Recordings.h"
+#include "platform/services/SoundDevices.h"
 #include "platform/services/WavePlayer.h"
 
 #include <QDir>
@@ -401,6 +402,22 @@ private slots:
                 samplesOf(QStringLiteral("TADKIRA")) + samplesOf(QStringLiteral("FA7")));
         player.useDevice(QString()); // back to the default
         QCOMPARE(player.device(), QStringLiteral("default"));
+    }
+
+    void alsaListsItsPlaybackDevices() {
+        const QString config = work.filePath(QStringLiteral("hints.conf"));
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("pcm.!default { type null }\n"
+                   "pcm.lab { type null; hint { show on; description \"Lab TV\" } }\n"
+                   "pcm.mic { type null; hint { show on; description \"Mic\"; "
+                   "device_input 1 } }\n");
+        file.close();
+        useAlsaConfig(config);
+        const QStringList devices = alsaPlaybackDevices();
+        QCOMPARE(devices.first(), QStringLiteral("default"));
+        QCOMPARE(devices.count(QStringLiteral("default")), 1);
+        QVERIFY2(devices.contains(QStringLiteral("lab")), qPrintable(devices.join(',')));
     }
 
     void recordingsFolder() {

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QShortcut>
+#include <cstdio>
 
 namespace {
 
@@ -29,6 +30,17 @@ StationOptions::StationOptions(WavePlayer& player, const QString& settingsFile, 
       fileName(settingsFile.isEmpty() ? defaultSettingsFile() : settingsFile), speaker(player) {
     current = loadSettings(fileName);
     apply(false);
+    // Said once at start for whoever reads the journal; the dialog shows the same.
+    for (const QString& problem : current.problems)
+        std::fprintf(stderr, "appel: %s\n", problem.toLocal8Bit().constData());
+    const announce::Recordings& lab = speaker.recordings();
+    if (!lab.folderProblem().isEmpty())
+        std::fprintf(stderr, "appel: %s\n", lab.folderProblem().toLocal8Bit().constData());
+    for (const announce::RecordingCheck& check : lab.checks())
+        if (!check.used)
+            std::fprintf(stderr, "appel: enregistrement %s refusé : %s\n",
+                         check.file.toLocal8Bit().constData(),
+                         check.reason.toLocal8Bit().constData());
 }
 
 void StationOptions::attachDisplay(TFAfficher_Numero* shownOn) {
