@@ -4,6 +4,7 @@
 
 #include <QtMath>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 namespace announce {
@@ -51,30 +52,67 @@ std::vector<double> monoSamples(const WaveFormat& format) {
     return mono;
 }
 
+// The windowed-sinc kernel, tabulated once per conversion so that the inner loop does no
+// trigonometry (a 10 s recording would otherwise take seconds).
+class Kernel {
+public:
+    static constexpr int halfWidth = 16;
+
+    Kernel() : table(size_t(halfWidth * steps + 2), 0.0) {
+        for (size_t i = 0; i + 1 < table.size(); ++i) {
+            const double x = double(i) / steps;
+            const double sinc = x == 0 ? 1.0 : std::sin(M_PI * x) / (M_PI * x);
+            table[i] = sinc * (0.5 + 0.5 * std::cos(M_PI * x / halfWidth));
+        }
+    }
+
+    double at(double x) const {
+        const double position = std::abs(x) * steps;
+        const size_t i = size_t(position);
+        if (i + 1 >= table.size())
+            return 0.0;
+        const double f = position - double(i);
+        return table[i] * (1 - f) + table[i + 1] * f;
+    }
+
+private:
+    static constexpr int steps = 512;
+    std::vector<double> table;
+};
+
 // Windowed-sinc rate conversion; when lowering the rate the filter also cuts what the new rate
-// cannot carry, so a 44.1 kHz recording does not alias.
+// cannot carry, so a 44.1 kHz recording does not alias. The output samples fall on a few
+// fractional positions between input samples (80 for 44.1 kHz), so the coefficients of each
+// position are computed once and the inner loop only multiplies and adds.
 std::vector<double> resample(const std::vector<double>& in, int fromRate) {
     if (fromRate == clipRate)
         return in;
-    const double ratio = double(clipRate) / fromRate;
-    const double cutoff = std::min(1.0, ratio) * 0.95;
-    const int halfWidth = 16;
-    const double reach = halfWidth / cutoff;
-    const size_t outFrames = size_t(std::floor(double(in.size()) * ratio));
+    const Kernel kernel;
+    const double cutoff = std::min(1.0, double(clipRate) / fromRate) * 0.95;
+    const qsizetype reach = qsizetype(std::ceil(Kernel::halfWidth / cutoff));
+    const qsizetype taps = 2 * reach + 2;
+    const qint64 divisor = std::gcd(qint64(fromRate), qint64(clipRate));
+    const qint64 phases = clipRate / divisor;
+    std::vector<double> coefficients(size_t(phases * taps));
+    for (qint64 p = 0; p < phases; ++p)
+        for (qsizetype j = 0; j < taps; ++j)
+            coefficients[size_t(p * taps + j)] =
+                kernel.at((double(j - reach) - double(p) / double(phases)) * cutoff) * cutoff;
+
+    const size_t outFrames = size_t(qint64(in.size()) * clipRate / fromRate);
+    const qsizetype inFrames = qsizetype(in.size());
     std::vector<double> out(outFrames, 0.0);
     for (size_t i = 0; i < outFrames; ++i) {
-        const double centre = double(i) / ratio;
-        const qsizetype first = qsizetype(std::ceil(centre - reach));
-        const qsizetype last = qsizetype(std::floor(centre + reach));
+        const qint64 position = qint64(i) * fromRate; // in units of 1/clipRate input samples
+        const qsizetype whole = qsizetype(position / clipRate);
+        const qint64 phase = (position % clipRate) / divisor;
+        const double* c = &coefficients[size_t(phase * taps)];
         double sum = 0;
-        for (qsizetype k = std::max<qsizetype>(first, 0);
-             k <= std::min<qsizetype>(last, qsizetype(in.size()) - 1); ++k) {
-            const double x = (double(k) - centre) * cutoff;
-            const double sinc = x == 0 ? 1.0 : std::sin(M_PI * x) / (M_PI * x);
-            const double window = 0.5 + 0.5 * std::cos(M_PI * x / halfWidth);
-            sum += in[size_t(k)] * sinc * window;
-        }
-        out[i] = sum * cutoff;
+        const qsizetype first = std::max<qsizetype>(whole - reach, 0);
+        const qsizetype last = std::min<qsizetype>(whole - reach + taps - 1, inFrames - 1);
+        for (qsizetype k = first; k <= last; ++k)
+            sum += in[size_t(k)] * c[k - (whole - reach)];
+        out[i] = sum;
     }
     return out;
 }

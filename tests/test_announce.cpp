@@ -453,6 +453,14 @@ private slots:
         QCOMPARE(converted->channels, 1);
         QCOMPARE(converted->sampleRate, 24000);
         QVERIFY(qAbs(converted->samples.size() - 24000) <= 2);
+        // Same tone, same level: RMS of a 8000-amplitude sine, away from the edges.
+        double power = 0;
+        const auto* pcm = reinterpret_cast<const qint16*>(converted->samples.data());
+        for (int i = 1000; i < 11000; ++i)
+            power += double(pcm[i]) * pcm[i];
+        const double rms = std::sqrt(power / 10000);
+        QVERIFY2(qAbs(rms - 8000 / std::sqrt(2.0)) < 0.02 * 8000 / std::sqrt(2.0),
+                 qPrintable(QString::number(rms)));
         // The good file is kept sample for sample.
         QCOMPARE(readWaveFormat(*lab.clip(QStringLiteral("FA7")))->samples.toByteArray(),
                  readWaveFormat(pcmWave(1, 24000, mono))->samples.toByteArray());
