@@ -10,8 +10,8 @@ namespace announce {
 
 namespace {
 
-// A WAVE file of the longest clip, in the largest format the player reads, with some room.
-constexpr qint64 maxFileSize = qint64(maxClipSeconds) * 384000 * 8 * 4 + 4096;
+// Ten seconds of 192 kHz stereo 32-bit, the richest a recorder writes for a voice, and some room.
+constexpr qint64 maxFileSize = 16 * 1024 * 1024;
 
 } // namespace
 
@@ -39,7 +39,7 @@ Recordings Recordings::load(const QString& folder, const QStringList& clipNames)
         else if (!info.isFile()) // a pipe or a device would block the read
             check.reason = QStringLiteral("pas un fichier ordinaire");
         else if (info.size() > maxFileSize)
-            check.reason = QStringLiteral("fichier trop grand");
+            check.reason = QStringLiteral("fichier trop grand (plus de 16 Mo)");
         else {
             QFile file(info.filePath());
             if (!file.open(QIODevice::ReadOnly))

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace {
 
@@ -430,6 +431,8 @@ private slots:
                   pcmWave(2, 44100, tone(44100, 2, 500, 440)));  // stereo 44.1k
         writeFile(dir + "/FA5000.wav", pcmWave(1, 24000, mono)); // no such clip
         writeFile(dir + "/notes.txt", "hello");
+        // A pipe under a clip's name must not block the station's start.
+        QCOMPARE(::mkfifo(QFile::encodeName(dir + "/FA9.wav").constData(), 0600), 0);
         // FA42.wav is missing: the embedded clip speaks.
 
         const announce::Recordings lab =
@@ -438,7 +441,8 @@ private slots:
         QHash<QString, announce::RecordingCheck> byFile;
         for (const auto& check : lab.checks())
             byFile.insert(check.file, check);
-        QCOMPARE(byFile.size(), 5);
+        QCOMPARE(byFile.size(), 6);
+        QVERIFY(!byFile["FA9.wav"].used);
         QVERIFY(byFile["FA7.wav"].used);
         QVERIFY(byFile["TADKIRA.wav"].used);
         QVERIFY(!byFile["FA8.wav"].used);
