@@ -1,8 +1,12 @@
 #include "announce/Announce.h"
 
+#include "announce/ClipFormat.h"
+#include "announce/Recordings.h"
 #include "platform/services/WavePlayer.h"
 #include "resources/VoiceClips.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QResource>
 
 namespace announce {
@@ -22,40 +26,102 @@ private:
     WavePlayer& player;
 };
 
-QString fa(const QString& number) {
-    return QStringLiteral("FA") + number;
-}
+const QString chimeClip = QStringLiteral("CHIME");
+const QString leadInClip = QStringLiteral("SILENCE");
 
-} // namespace
-
-ResourceNotFound::ResourceNotFound(const QString& clipName)
-    : std::runtime_error(QStringLiteral("Resource %1 not found").arg(clipName).toStdString()),
-      name(clipName) {}
-
-QStringList clipNames(int Numero) {
-    QStringList clips{QStringLiteral("TADKIRA")};
-    if (Numero <= 100) {
-        clips << fa(QString::number(Numero));
-        return clips;
-    }
-    const QString s = QString::number(Numero);
-    clips << fa(s.left(1) + QStringLiteral("00"));
-    QString remainder = s.mid(1, 2);
-    if (remainder == QStringLiteral("00"))
-        return clips;
-    clips << QStringLiteral("WA");
-    if (remainder.startsWith(QLatin1Char('0')))
-        remainder = remainder.mid(1);
-    clips << fa(remainder);
-    return clips;
-}
-
-QByteArrayView voiceClip(const QString& clipName) {
+void registerClips() {
     static const bool registered = [] {
         initVoiceClips();
         return true;
     }();
     Q_UNUSED(registered);
+}
+
+// The hundred and the remainder of a number above 100, from its text; an empty remainder for
+// "00".
+struct Split {
+    QString hundred;
+    QString remainder;
+};
+
+Split split(int Numero) {
+    const QString s = QString::number(Numero);
+    QString remainder = s.mid(1, 2);
+    if (remainder == QStringLiteral("00"))
+        remainder.clear();
+    else if (remainder.startsWith(QLatin1Char('0')))
+        remainder = remainder.mid(1);
+    return {s.left(1) + QStringLiteral("00"), remainder};
+}
+
+QByteArrayView clipFor(const QString& name, const Options& options) {
+    if (options.recordings)
+        if (const auto recorded = options.recordings->clip(name))
+            return *recorded;
+    return voiceClip(name);
+}
+
+} // namespace
+
+ResourceNotFound::ResourceNotFound(const QString& clipName)
+    : std::runtime_error(QStringLiteral("Ce numéro de ticket ne peut pas être annoncé : "
+                                        "le clip vocal %1 n'existe pas.")
+                             .arg(clipName)
+                             .toStdString()),
+      name(clipName) {}
+
+QStringList clipNames(int Numero) {
+    QStringList clips{QStringLiteral("TADKIRA")};
+    if (Numero <= 100) {
+        clips << QStringLiteral("FA%1").arg(Numero);
+        return clips;
+    }
+    const Split parts = split(Numero);
+    clips << QStringLiteral("FA") + parts.hundred;
+    if (!parts.remainder.isEmpty())
+        clips << QStringLiteral("WA") << QStringLiteral("FA") + parts.remainder;
+    return clips;
+}
+
+QStringList frenchClipNames(int Numero) {
+    QStringList clips{QStringLiteral("TICKET")};
+    if (Numero <= 100) {
+        clips << QStringLiteral("FR%1").arg(Numero);
+        return clips;
+    }
+    const Split parts = split(Numero);
+    if (parts.remainder.isEmpty()) {
+        clips << QStringLiteral("FR") + parts.hundred;
+        return clips;
+    }
+    // "cent un" but "deux cent un": only the hundred one has no form of its own.
+    const bool oneHundred = parts.hundred == QStringLiteral("100");
+    clips << (oneHundred ? QStringLiteral("FR100") : QStringLiteral("FRC") + parts.hundred);
+    clips << QStringLiteral("FR") + parts.remainder;
+    return clips;
+}
+
+QStringList announcementClipNames(int Numero, const Options& options) {
+    QStringList clips;
+    if (options.chime)
+        clips << chimeClip;
+    if (options.language != AnnounceLanguage::French)
+        clips << clipNames(Numero);
+    if (options.language != AnnounceLanguage::Arabic)
+        clips << frenchClipNames(Numero);
+    return clips;
+}
+
+QStringList embeddedClipNames() {
+    registerClips();
+    QStringList names;
+    for (const QString& file : QDir(QStringLiteral(":/voice")).entryList(QDir::Files))
+        names << QFileInfo(file).completeBaseName();
+    return names;
+}
+
+QByteArrayView voiceClip(const QString& clipName) {
+    registerClips();
     const QResource resource(QStringLiteral(":/voice/%1.wav").arg(clipName));
     if (!resource.isValid())
         throw ResourceNotFound(clipName);
@@ -66,9 +132,17 @@ QByteArrayView voiceClip(const QString& clipName) {
 }
 
 void announceTicket(int Numero, WavePlayer& player) {
+    announceTicket(Numero, player, Options());
+}
+
+void announceTicket(int Numero, WavePlayer& player, const Options& options) {
     AnnouncementScope scope(player);
-    for (const QString& name : clipNames(Numero))
-        player.play(name, voiceClip(name));
+    if (options.leadInMs > 0)
+        player.play(leadInClip, silenceImage(options.leadInMs));
+    // The Arabic and French clips are looked up one by one as they are played, so that a
+    // missing one ends the announcement after the ones before it were heard.
+    for (const QString& name : announcementClipNames(Numero, options))
+        player.play(name, clipFor(name, options));
 }
 
 } // namespace announce

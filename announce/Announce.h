@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/services/StationSettings.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -9,7 +11,9 @@ class WavePlayer;
 
 namespace announce {
 
-// A voice clip the announcement needs is not in the program.
+class Recordings;
+
+// A voice clip the announcement needs is not in the program: that ticket number cannot be spoken.
 class ResourceNotFound : public std::runtime_error {
 public:
     explicit ResourceNotFound(const QString& clipName);
@@ -19,10 +23,32 @@ private:
     QString name;
 };
 
-// The clip names that speak the ticket number, in order. Worked on the number's decimal text:
-// a first digit of 1 to 9 is its hundred, the next two characters its remainder, further digits
-// are not spoken. A negative number composes a name that does not exist ("FA-3").
+// How an announcement sounds. The defaults are the station's plain Arabic announcement.
+struct Options {
+    AnnounceLanguage language = AnnounceLanguage::Arabic;
+    // The two-note chime before the opening phrase.
+    bool chime = false;
+    // Silence before the first sound, for screens that wake their speakers late.
+    int leadInMs = 0;
+    // The lab's own recordings, replacing embedded clips by name; none: the embedded clips.
+    const Recordings* recordings = nullptr;
+};
+
+// The clip names that speak the ticket number in Arabic, in order. Worked on the number's decimal
+// text: a first digit of 1 to 9 is its hundred, the next two characters its remainder, further
+// digits are not spoken. A negative number composes a name that does not exist ("FA-3").
 QStringList clipNames(int Numero);
+
+// The same in French: "cent" and the exact hundreds with an s ("deux cents", FR200), a hundred
+// followed by a remainder without ("deux cent", FRC200); the remainder is one clip (FR1 to FR99,
+// "soixante et onze", "quatre-vingts"…); French joins them with no "and".
+QStringList frenchClipNames(int Numero);
+
+// Every clip of an announcement with these options, in order, chime included (not the lead-in).
+QStringList announcementClipNames(int Numero, const Options& options);
+
+// The names of all the clips compiled into the program.
+QStringList embeddedClipNames();
 
 // The WAVE image of a clip, straight from the program's resources (no copy).
 // Throws ResourceNotFound when there is no such clip.
@@ -32,5 +58,6 @@ QByteArrayView voiceClip(const QString& clipName);
 // has been heard. A missing clip throws ResourceNotFound after the clips before it were heard.
 // Pumps no window messages.
 void announceTicket(int Numero, WavePlayer& player);
+void announceTicket(int Numero, WavePlayer& player, const Options& options);
 
 } // namespace announce

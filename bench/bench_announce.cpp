@@ -6,10 +6,13 @@
 //   - the player's own time with an unpaced sink and without a device.
 // The paced sink is this program itself, started by alsa-lib's file plugin with --paced-sink.
 #include "announce/Announce.h"
+#include "announce/ClipFormat.h"
+#include "announce/Recordings.h"
 #include "platform/services/WavePlayer.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -205,6 +208,115 @@ double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// A 44.1 kHz stereo 16-bit WAVE image as long as the clip, as a lab's recorder would write it.
+QByteArray stereo44k(const QString& clip) {
+    const auto format = readWaveFormat(announce::voiceClip(clip));
+    const qsizetype frames = format->samples.size() / 2 * 44100 / 24000;
+    QByteArray data(frames * 4, '\0');
+    for (qsizetype i = 0; i < frames; ++i) {
+        const qsizetype from = i * 24000 / 44100 * 2;
+        data[4 * i] = data[4 * i + 2] = format->samples[from];
+        data[4 * i + 1] = data[4 * i + 3] = format->samples[from + 1];
+    }
+    QByteArray header("RIFF....WAVEfmt ");
+    auto u32 = [](quint32 v) {
+        return QByteArray(reinterpret_cast<const char*>(&v), 4); // little-endian machine
+    };
+    auto u16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
+    header += u32(16) + u16(1) + u16(2) + u32(44100) + u32(44100 * 4) + u16(4) + u16(16);
+    header += "data" + u32(quint32(data.size()));
+    QByteArray image = header + data;
+    image.replace(4, 4, u32(quint32(image.size() - 8)));
+    return image;
+}
+
+// The lab's recordings: reading a folder of 111 clips recorded at 44.1 kHz stereo (converted on
+// load), of 111 clips already in the clip format, against only reading the same files.
+void measureRecordings(QTextStream& out, const QTemporaryDir& work) {
+    const QString converted = work.filePath(QStringLiteral("lab-44k"));
+    const QString native = work.filePath(QStringLiteral("lab-24k"));
+    QDir().mkpath(converted);
+    QDir().mkpath(native);
+    for (const QString& name : allClipNames()) {
+        QFile a(converted + "/" + name + ".wav");
+        if (a.open(QIODevice::WriteOnly))
+            a.write(stereo44k(name));
+        QFile b(native + "/" + name + ".wav");
+        if (b.open(QIODevice::WriteOnly))
+            b.write(announce::voiceClip(name).toByteArray());
+    }
+    const QStringList names = announce::embeddedClipNames();
+    auto timeLoad = [&](const QString& folder) {
+        const auto begin = Clock::now();
+        const announce::Recordings lab = announce::Recordings::load(folder, names);
+        const double t = ms(Clock::now() - begin);
+        return lab.usedCount() == 111 ? t : -1.0;
+    };
+    auto timeRead = [&](const QString& folder) {
+        const auto begin = Clock::now();
+        qsizetype bytes = 0;
+        for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files)) {
+            QFile f(info.filePath());
+            if (f.open(QIODevice::ReadOnly))
+                bytes += f.readAll().size();
+        }
+        return bytes > 0 ? ms(Clock::now() - begin) : -1.0;
+    };
+    std::vector<double> load44, read44, load24, read24;
+    for (int run = 0; run < 9; ++run) { // interleaved
+        load44.push_back(timeLoad(converted));
+        read44.push_back(timeRead(converted));
+        load24.push_back(timeLoad(native));
+        read24.push_back(timeRead(native));
+    }
+    out << QStringLiteral("Lab recordings, 111 files, median of 9 (ms): 44.1 kHz stereo: load and "
+                          "convert %1, only reading the files %2; 24 kHz mono: load %3, reading "
+                          "%4\n\n")
+               .arg(median(load44), 0, 'f', 1)
+               .arg(median(read44), 0, 'f', 1)
+               .arg(median(load24), 0, 'f', 1)
+               .arg(median(read24), 0, 'f', 1);
+    out.flush();
+}
+
+// One announcement with every sound option on, through the paced sink already configured: the
+// lead-in, the chime and both languages must come out as one stream without a gap.
+void measureOptionsPaced(QTextStream& out, TimingPlayer& player, const QString& report) {
+    announce::Options options;
+    options.language = AnnounceLanguage::ArabicThenFrench;
+    options.chime = true;
+    options.leadInMs = 500;
+    double expected = options.leadInMs / 1000.0;
+    for (const QString& clip : announce::announcementClipNames(305, options))
+        expected += clipSeconds(clip);
+    QFile::remove(report);
+    player.longestBetween = {};
+    const auto begin = Clock::now();
+    announce::announceTicket(305, player, options);
+    const double wall = ms(Clock::now() - begin) / 1000;
+    QFile sinkReport(report);
+    long long bytes = 0, longestWaitUs = 0, totalWaitUs = 0;
+    if (sinkReport.open(QIODevice::ReadOnly))
+        std::sscanf(sinkReport.readAll().constData(), "%lld %lld %lld", &bytes, &longestWaitUs,
+                    &totalWaitUs);
+    out << QStringLiteral("305 with lead-in 500 ms, chime, Arabic then French: sounds %1 s, wall "
+                          "%2 s, ratio %3, longest wait %4 ms, player between sounds %5 ms (%6 "
+                          "bytes, %7 expected)\n\n")
+               .arg(expected, 0, 'f', 3)
+               .arg(wall, 0, 'f', 3)
+               .arg(wall / expected, 0, 'f', 3)
+               .arg(longestWaitUs / 1000.0, 0, 'f', 2)
+               .arg(ms(player.longestBetween), 0, 'f', 3)
+               .arg(bytes)
+               .arg(qint64(expected * 48000 + 0.5));
+    out.flush();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -239,6 +351,7 @@ int main(int argc, char** argv) {
     out.flush();
 
     QTemporaryDir work;
+    measureRecordings(out, work);
     const QString report = work.filePath(QStringLiteral("sink.txt"));
     AlsaWavePlayer alsa;
     TimingPlayer player(alsa);
@@ -285,6 +398,7 @@ int main(int argc, char** argv) {
                "worst ratio %1 (target <= 1.05); longest gap heard by the sink %2 ms\n\n")
                .arg(worstRatio, 0, 'f', 3)
                .arg(worstWait, 0, 'f', 2);
+    measureOptionsPaced(out, player, report);
 
     // The player's own cost: a sink that takes everything at once, and no device at all.
     useAlsaConfig(work, QStringLiteral("unpaced.conf"),

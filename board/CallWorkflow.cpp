@@ -1,6 +1,6 @@
 #include "board/CallWorkflow.h"
 
-#include "announce/Announce.h"
+#include "announce/Announcer.h"
 #include "platform/services/CallJournal.h"
 #include "platform/services/InputBlocker.h"
 #include "platform/widgets/TileControl.h"
@@ -63,7 +63,7 @@ void CallWorkflow::speak(const QString& ticket) {
     const std::optional<int> number = ticketNumber(ticket);
     if (!number)
         throw NotATicketNumber(ticket);
-    announce::announceTicket(*number, *parts.player);
+    parts.announcer->announce(*number);
 }
 
 void CallWorkflow::note(CallJournal::Event event, const QString& ticket, const QString& analysis,
@@ -114,6 +114,10 @@ void CallWorkflow::callAnalysis(Tile* tile) {
 
     const QString analysis = calls.analysis;
 
+    if (display.called)
+        display.called(ticket, analysis);
+    if (display.called)
+        display.called(ticket, analysis);
     showOnDisplay(ticket, analysis);
     if (!ticketNumber(ticket))
         note(CallJournal::Event::Call, ticket, analysis,

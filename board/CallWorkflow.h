@@ -9,7 +9,9 @@
 #include <optional>
 
 class Tile;
-class WavePlayer;
+namespace announce {
+class Announcer;
+}
 
 // The public display as a call sees it.
 struct TicketDisplay {
@@ -17,6 +19,8 @@ struct TicketDisplay {
     std::function<void(const QString& ticket, const QString& analysis)> show;
     // Brings the window up full-screen.
     std::function<void()> open;
+    // A new call (not a recall) was put on the display; none: nothing to tell.
+    std::function<void(const QString& ticket, const QString& analysis)> called;
 };
 
 // What the calls remember. Before the first call the texts hold the placeholder "0".
@@ -40,7 +44,7 @@ public:
         // click and the recall do nothing.
         store::Query* analyses = nullptr;
         store::Query* markServed = nullptr;
-        WavePlayer* player = nullptr;
+        announce::Announcer* announcer = nullptr;
         // Where every call, recall, validation and failed update is written; none: nowhere.
         CallJournal* journal = nullptr;
         // The shared table of calls, written when the lab created it; none: not written.

@@ -2,6 +2,10 @@
 // real ALSA path, captured through a file sink.
 #include "RecordingWavePlayer.h"
 #include "announce/Announce.h"
+#include "announce/Announcer.h"
+#include "announce/ClipFormat.h"
+#include "announce/Recordings.h"
+#include "platform/services/SoundDevices.h"
 #include "platform/services/WavePlayer.h"
 
 #include <QDir>
@@ -10,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace {
 
@@ -74,6 +80,68 @@ QByteArray smallWave() {
     QByteArray riffSize(4, '\0');
     putU32(riffSize, 0, quint32(body.size()));
     return "RIFF" + riffSize + body;
+}
+
+// A player that keeps the format of every image it is given, to check that an announcement never
+// needs a second device opening.
+class FormatRecordingPlayer final : public WavePlayer {
+public:
+    void play(const QString& clipName, QByteArrayView waveImage) override {
+        clips << clipName;
+        const auto format = readWaveFormat(waveImage);
+        formats << (format ? QStringLiteral("%1/%2/%3")
+                                 .arg(format->channels)
+                                 .arg(format->sampleRate)
+                                 .arg(format->bitsPerSample)
+                           : QStringLiteral("unreadable"));
+        samples << (format ? format->samples.toByteArray() : QByteArray());
+    }
+    void useDevice(const QString& name) override { device = name; }
+
+    QStringList clips;
+    QStringList formats;
+    QList<QByteArray> samples;
+    QString device;
+};
+
+// A WAVE image of integer PCM with the given layout and samples (one value per channel and
+// frame, already interleaved).
+QByteArray pcmWave(int channels, int rate, const QList<qint16>& interleaved) {
+    QByteArray data;
+    for (qint16 v : interleaved) {
+        data += char(v & 0xFF);
+        data += char((v >> 8) & 0xFF);
+    }
+    QByteArray fmt(16, '\0');
+    putU16(fmt, 0, 1);
+    putU16(fmt, 2, quint16(channels));
+    putU32(fmt, 4, quint32(rate));
+    putU32(fmt, 8, quint32(rate * channels * 2));
+    putU16(fmt, 12, quint16(channels * 2));
+    putU16(fmt, 14, 16);
+    QByteArray sizes(8, '\0');
+    putU32(sizes, 0, 16);
+    putU32(sizes, 4, quint32(data.size()));
+    QByteArray body = "WAVEfmt " + sizes.left(4) + fmt + "data" + sizes.mid(4) + data;
+    QByteArray riff(4, '\0');
+    putU32(riff, 0, quint32(body.size()));
+    return "RIFF" + riff + body;
+}
+
+// A tone of the given length as 16-bit samples.
+QList<qint16> tone(int rate, int channels, int milliseconds, double hertz) {
+    QList<qint16> out;
+    const int frames = rate * milliseconds / 1000;
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            out << qint16(8000 * std::sin(2 * M_PI * hertz * i / rate));
+    return out;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
 }
 
 constexpr qsizetype fmtBody = 20;                          // after RIFF, size, WAVE, "fmt ", size
@@ -184,6 +252,261 @@ private slots:
         }
         // The opening phrase was played and the announcement ended (heard) before the error.
         QCOMPARE(player.events, (QStringList{"begin", "TADKIRA", "end"}));
+    }
+
+    void frenchComposition_data() {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QStringList>("clips");
+        auto row = [](int n, QStringList clips) {
+            QTest::addRow("%d", n) << n << (QStringList{QStringLiteral("TICKET")} + clips);
+        };
+        row(0, {"FR0"});
+        row(7, {"FR7"});
+        row(71, {"FR71"}); // soixante et onze
+        row(80, {"FR80"}); // quatre-vingts
+        row(91, {"FR91"}); // quatre-vingt-onze
+        row(100, {"FR100"});
+        row(101, {"FR100", "FR1"});   // cent un
+        row(180, {"FR100", "FR80"});  // cent quatre-vingts
+        row(200, {"FR200"});          // deux cents
+        row(201, {"FRC200", "FR1"});  // deux cent un
+        row(271, {"FRC200", "FR71"}); // deux cent soixante et onze
+        row(305, {"FRC300", "FR5"});
+        row(380, {"FRC300", "FR80"}); // trois cent quatre-vingts
+        row(391, {"FRC300", "FR91"});
+        row(900, {"FR900"});
+        row(999, {"FRC900", "FR99"});
+        row(1234, {"FR100", "FR23"}); // as in Arabic: further digits are not spoken
+        row(2005, {"FR200"});
+        row(-3, {"FR-3"});
+    }
+
+    void frenchComposition() {
+        QFETCH(int, number);
+        QFETCH(QStringList, clips);
+        QCOMPARE(announce::frenchClipNames(number), clips);
+        if (number < 0)
+            return;
+        // Every name composed for 0 to 999 is compiled in.
+        for (const QString& name : clips)
+            QVERIFY2(!announce::voiceClip(name).isEmpty(), qPrintable(name));
+    }
+
+    void everyFrenchNumberHasItsClips() {
+        const QStringList embedded = announce::embeddedClipNames();
+        for (int n = 0; n <= 999; ++n)
+            for (const QString& name : announce::frenchClipNames(n))
+                QVERIFY2(embedded.contains(name), qPrintable(name));
+    }
+
+    void embeddedClipsShareOneFormat() {
+        const QStringList names = announce::embeddedClipNames();
+        QVERIFY(names.contains(QStringLiteral("CHIME")));
+        QVERIFY(names.contains(QStringLiteral("TICKET")));
+        for (const QString& name : names) {
+            const auto format = readWaveFormat(announce::voiceClip(name));
+            QVERIFY2(format, qPrintable(name));
+            QCOMPARE(format->channels, 1);
+            QCOMPARE(format->sampleRate, 24000);
+            QCOMPARE(format->bitsPerSample, 16);
+        }
+    }
+
+    void optionsCompose_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<bool>("chime");
+        QTest::addColumn<int>("leadInMs");
+        QTest::addColumn<QStringList>("clips");
+        const int ar = int(AnnounceLanguage::Arabic);
+        const int fr = int(AnnounceLanguage::French);
+        const int both = int(AnnounceLanguage::ArabicThenFrench);
+        QTest::newRow("defaults") << ar << false << 0
+                                  << QStringList{"TADKIRA", "FA300", "WA", "FA5"};
+        QTest::newRow("french") << fr << false << 0 << QStringList{"TICKET", "FRC300", "FR5"};
+        QTest::newRow("arabic then french")
+            << both << false << 0
+            << QStringList{"TADKIRA", "FA300", "WA", "FA5", "TICKET", "FRC300", "FR5"};
+        QTest::newRow("chime") << ar << true << 0
+                               << QStringList{"CHIME", "TADKIRA", "FA300", "WA", "FA5"};
+        QTest::newRow("lead-in and chime")
+            << fr << true << 400 << QStringList{"SILENCE", "CHIME", "TICKET", "FRC300", "FR5"};
+    }
+
+    void optionsCompose() {
+        QFETCH(int, language);
+        QFETCH(bool, chime);
+        QFETCH(int, leadInMs);
+        QFETCH(QStringList, clips);
+        announce::Options options;
+        options.language = AnnounceLanguage(language);
+        options.chime = chime;
+        options.leadInMs = leadInMs;
+        FormatRecordingPlayer player;
+        announce::announceTicket(305, player, options);
+        QCOMPARE(player.clips, clips);
+        // One format throughout: the device is opened once.
+        QCOMPARE(player.formats.count(QStringLiteral("1/24000/16")), player.formats.size());
+        if (leadInMs > 0)
+            QCOMPARE(player.samples.first(), QByteArray(leadInMs * 48, '\0'));
+    }
+
+    void missingClipSaysTheTicketCannotBeSpoken() {
+        RecordingWavePlayer player;
+        try {
+            announce::announceTicket(-5, player);
+            QFAIL("no error for a missing clip");
+        } catch (const announce::ResourceNotFound& error) {
+            const QString text = QString::fromUtf8(error.what());
+            QVERIFY2(
+                text.startsWith(QStringLiteral("Ce numéro de ticket ne peut pas être annoncé")),
+                qPrintable(text));
+            QVERIFY(text.contains(QStringLiteral("FA-5")));
+        }
+    }
+
+    // The exact bytes the device gets for silence + chime + clips, in one stream.
+    void alsaPlaysLeadInChimeAndClipsInOneStream() {
+        useAlsaConfig(fileSinkConfig);
+        takeCapture();
+        AlsaWavePlayer player;
+        announce::Options options;
+        options.chime = true;
+        options.leadInMs = 250;
+        announce::announceTicket(42, player, options);
+        const QByteArray expected =
+            QByteArray(250 * 48, '\0') + samplesOf(QStringLiteral("CHIME")) +
+            samplesOf(QStringLiteral("TADKIRA")) + samplesOf(QStringLiteral("FA42"));
+        const QByteArray captured = takeCapture();
+        QCOMPARE(captured.size(), expected.size());
+        QVERIFY(captured == expected);
+    }
+
+    void alsaPlaysOnTheChosenDevice() {
+        // "lab" captures; the default device does not exist.
+        const QString config = work.filePath(QStringLiteral("named.conf"));
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("pcm.!default { type hw; card 7 }\n"
+                                  "pcm.lab { type file; slave.pcm { type null }; "
+                                  "file \"|cat >> %1\"; format \"raw\" }\n")
+                       .arg(capturePath)
+                       .toUtf8());
+        file.close();
+        useAlsaConfig(config);
+        takeCapture();
+        AlsaWavePlayer player;
+        announce::announceTicket(7, player);
+        QCOMPARE(takeCapture(), QByteArray());
+        player.useDevice(QStringLiteral("lab"));
+        announce::announceTicket(7, player);
+        QVERIFY(takeCapture() ==
+                samplesOf(QStringLiteral("TADKIRA")) + samplesOf(QStringLiteral("FA7")));
+        player.useDevice(QString()); // back to the default
+        QCOMPARE(player.device(), QStringLiteral("default"));
+    }
+
+    void alsaListsItsPlaybackDevices() {
+        const QString config = work.filePath(QStringLiteral("hints.conf"));
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("pcm.!default { type null }\n"
+                   "pcm.lab { type null; hint { show on; description \"Lab TV\" } }\n"
+                   "pcm.mic { type null; hint { show on; description \"Mic\"; "
+                   "device_input 1 } }\n");
+        file.close();
+        useAlsaConfig(config);
+        const QStringList devices = alsaPlaybackDevices();
+        QCOMPARE(devices.first(), QStringLiteral("default"));
+        QCOMPARE(devices.count(QStringLiteral("default")), 1);
+        QVERIFY2(devices.contains(QStringLiteral("lab")), qPrintable(devices.join(',')));
+    }
+
+    void recordingsFolder() {
+        QTemporaryDir folder;
+        const QString dir = folder.path();
+        const QList<qint16> mono = tone(24000, 1, 300, 440);
+        writeFile(dir + "/FA7.wav", pcmWave(1, 24000, mono));          // good
+        writeFile(dir + "/FA8.wav", pcmWave(1, 24000, mono).left(30)); // damaged
+        writeFile(dir + "/TADKIRA.wav",
+                  pcmWave(2, 44100, tone(44100, 2, 500, 440)));  // stereo 44.1k
+        writeFile(dir + "/FA5000.wav", pcmWave(1, 24000, mono)); // no such clip
+        writeFile(dir + "/notes.txt", "hello");
+        // A pipe under a clip's name must not block the station's start.
+        QCOMPARE(::mkfifo(QFile::encodeName(dir + "/FA9.wav").constData(), 0600), 0);
+        // FA42.wav is missing: the embedded clip speaks.
+
+        const announce::Recordings lab =
+            announce::Recordings::load(dir, announce::embeddedClipNames());
+        QVERIFY(lab.folderProblem().isEmpty());
+        QHash<QString, announce::RecordingCheck> byFile;
+        for (const auto& check : lab.checks())
+            byFile.insert(check.file, check);
+        QCOMPARE(byFile.size(), 6);
+        QVERIFY(!byFile["FA9.wav"].used);
+        QVERIFY(byFile["FA7.wav"].used);
+        QVERIFY(byFile["TADKIRA.wav"].used);
+        QVERIFY(!byFile["FA8.wav"].used);
+        QVERIFY(byFile["FA8.wav"].reason.contains(QStringLiteral("WAVE")));
+        QVERIFY(!byFile["FA5000.wav"].used);
+        QVERIFY(!byFile["notes.txt"].used);
+        QCOMPARE(lab.usedCount(), 2);
+
+        // The stereo 44.1 kHz file was converted: half a second at 24 kHz mono.
+        const auto converted = readWaveFormat(*lab.clip(QStringLiteral("TADKIRA")));
+        QVERIFY(converted);
+        QCOMPARE(converted->channels, 1);
+        QCOMPARE(converted->sampleRate, 24000);
+        QVERIFY(qAbs(converted->samples.size() - 24000) <= 2);
+        // Same tone, same level: RMS of a 8000-amplitude sine, away from the edges.
+        double power = 0;
+        const auto* pcm = reinterpret_cast<const qint16*>(converted->samples.data());
+        for (int i = 1000; i < 11000; ++i)
+            power += double(pcm[i]) * pcm[i];
+        const double rms = std::sqrt(power / 10000);
+        QVERIFY2(qAbs(rms - 8000 / std::sqrt(2.0)) < 0.02 * 8000 / std::sqrt(2.0),
+                 qPrintable(QString::number(rms)));
+        // The good file is kept sample for sample.
+        QCOMPARE(readWaveFormat(*lab.clip(QStringLiteral("FA7")))->samples.toByteArray(),
+                 readWaveFormat(pcmWave(1, 24000, mono))->samples.toByteArray());
+
+        announce::Options options;
+        options.recordings = &lab;
+        options.chime = true;
+        FormatRecordingPlayer player;
+        announce::announceTicket(7, player, options);
+        QCOMPARE(player.clips, (QStringList{"CHIME", "TADKIRA", "FA7"}));
+        QCOMPARE(player.formats.count(QStringLiteral("1/24000/16")), 3);
+        QCOMPARE(player.samples[2], readWaveFormat(pcmWave(1, 24000, mono))->samples.toByteArray());
+        announce::announceTicket(42, player, options); // no FA42 recording: embedded
+        QCOMPARE(player.samples.last(), samplesOf(QStringLiteral("FA42")));
+        announce::announceTicket(8, player, options); // damaged FA8: embedded
+        QCOMPARE(player.samples.last(), samplesOf(QStringLiteral("FA8")));
+    }
+
+    void recordingsFolderMissing() {
+        const announce::Recordings lab = announce::Recordings::load(
+            work.filePath(QStringLiteral("no-such-folder")), announce::embeddedClipNames());
+        QVERIFY(!lab.folderProblem().isEmpty());
+        QCOMPARE(lab.usedCount(), 0);
+        QVERIFY(!lab.clip(QStringLiteral("FA7")));
+    }
+
+    void announcerFollowsTheSettings() {
+        FormatRecordingPlayer player;
+        announce::Announcer announcer(player);
+        announcer.announce(305); // nothing applied: as announceTicket
+        QCOMPARE(player.clips, announce::clipNames(305));
+        StationSettings settings;
+        settings.language = AnnounceLanguage::ArabicThenFrench;
+        settings.chime = true;
+        settings.leadInMs = 100;
+        settings.device = QStringLiteral("hdmi:CARD=PCH,DEV=0");
+        announcer.apply(settings);
+        QCOMPARE(player.device, settings.device);
+        player.clips.clear();
+        announcer.announce(71);
+        QCOMPARE(player.clips,
+                 (QStringList{"SILENCE", "CHIME", "TADKIRA", "FA71", "TICKET", "FR71"}));
     }
 
     void everyClipIsEmbeddedInTheStatedFormat_data() {

@@ -2,6 +2,7 @@
 #include "platform/widgets/DigitalClock.h"
 #include "platform/widgets/Fonts.h"
 #include "ui/Afficher_Numero.h"
+#include "ui/RecentCallsStrip.h"
 
 #include <QGlyphRun>
 #include <QLabel>
@@ -38,6 +39,23 @@ int countPixels(const QImage& image, const QRect& area, const QColor& colour) {
             if (image.pixelColor(x, y) == colour)
                 ++count;
     return count;
+}
+
+// The smallest rectangle holding every pixel of that colour inside the area.
+QRect inkOf(const QImage& image, const QRect& area, const QColor& colour) {
+    QRect ink;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+void layOutAt(TFAfficher_Numero& display, QSize size) {
+    display.resize(size);
+    display.layout()->activate();
+    for (QLayout* inner : display.findChildren<QLayout*>())
+        inner->activate();
 }
 
 } // namespace
@@ -259,6 +277,142 @@ private slots:
         QCOMPARE(display.Label3->text(), QStringLiteral("HEMATOLOGIE"));
         QVERIFY(display.close());
         QCOMPARE(closed.count(), 2);
+    }
+
+    void recentCallsStripIsOffByDefault() {
+        TFAfficher_Numero display;
+        layOut(display);
+        QVERIFY(!display.recentCalls->isVisibleTo(&display));
+        QCOMPARE(inWindow(display.Label1, &display), QRect(0, 206, 1023, 280));
+    }
+
+    void recentCallsNewestFirstWithoutRepeats() {
+        RecentCallsStrip strip;
+        strip.addCall(QStringLiteral("12"), QStringLiteral("BIOCHIMIE"));
+        strip.addCall(QStringLiteral("13"), QStringLiteral("HEMATOLOGIE"));
+        strip.addCall(QStringLiteral("13"), QStringLiteral("HEMATOLOGIE")); // a recall
+        QCOMPARE(strip.tickets(), (QStringList{"13", "12"}));
+        strip.addCall(QStringLiteral("13"), QStringLiteral("SEROLOGIE")); // another analysis
+        strip.addCall(QStringLiteral("14"), QStringLiteral("BIOCHIMIE"));
+        strip.addCall(QStringLiteral("15"), QStringLiteral("BIOCHIMIE"));
+        QCOMPARE(strip.tickets(), (QStringList{"15", "14", "13", "13"}));
+        QCOMPARE(strip.numberLabels().first()->text(), QStringLiteral("15"));
+        QCOMPARE(strip.numberLabels().last()->text(), QStringLiteral("13"));
+    }
+
+    // At each screen size: the main number keeps its font and is drawn whole, the strip's rows
+    // sit beside it without overlapping it or each other, and each row's texts stay in it.
+    void recentCallsLayout_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("3840x2160") << QSize(3840, 2160);
+    }
+
+    void recentCallsLayout() {
+        QFETCH(QSize, size);
+        TFAfficher_Numero display;
+        display.Label1->setText(QStringLiteral("1305"));
+        display.Label3->setText(QStringLiteral("BIOCHIMIE"));
+        display.recentCalls->show();
+        const QStringList analyses{"BIOCHIMIE", "HEMATOLOGIE", "SEROLOGIE",
+                                   "HORMONOLOGIE ET IMMUNOLOGIE SPECIALISEE", "PARASITOLOGIE"};
+        for (int i = 0; i < analyses.size(); ++i)
+            display.recentCalls->addCall(QString::number(1301 + i), analyses[i]);
+        display.recentCalls->blinkTimer()->stop(); // drawn in its shown state
+        layOutAt(display, size);
+        const QImage image = display.grab().toImage();
+        const QColor yellow = rgb(255, 242, 6);
+
+        QCOMPARE(display.Label1->font().pixelSize(), 280);
+        const QRect number = inWindow(display.Label1, &display);
+        const QRect strip = inWindow(display.recentCalls, &display);
+        QVERIFY(!number.intersects(strip));
+        QCOMPARE(strip.top(), number.top());
+        QCOMPARE(strip.bottom(), number.bottom());
+        // The main number is whole: its ink does not touch its label's edges, and is as tall
+        // at every size (a digit of Tahoma at 280 pixels).
+        const QRect ink = inkOf(image, number, yellow);
+        QVERIFY(number.adjusted(1, 1, -1, -1).contains(ink));
+        QVERIFY2(ink.height() > 180 && ink.height() < 230,
+                 qPrintable(QString::number(ink.height())));
+
+        QCOMPARE(display.recentCalls->tickets(), (QStringList{"1305", "1304", "1303", "1302"}));
+        QRect previous;
+        for (int i = 0; i < RecentCallsStrip::rowCount; ++i) {
+            const QRect row =
+                inWindow(display.recentCalls->numberLabels()[i]->parentWidget(), &display);
+            QVERIFY(strip.contains(row));
+            QVERIFY(!row.intersects(previous));
+            QVERIFY(previous.isNull() || row.top() > previous.bottom());
+            previous = row;
+            const QRect rowNumber = inWindow(display.recentCalls->numberLabels()[i], &display);
+            const QRect rowAnalysis = inWindow(display.recentCalls->analysisLabels()[i], &display);
+            QVERIFY(!rowNumber.intersects(rowAnalysis));
+            const QRect numberInk = inkOf(image, row, yellow);
+            QVERIFY(!numberInk.isNull());
+            QVERIFY(rowNumber.contains(numberInk));
+            const QRect textInk = inkOf(image, row, Qt::white);
+            QVERIFY(!textInk.isNull());
+            QVERIFY(rowAnalysis.contains(textInk));
+        }
+        // The long name is cut to its row.
+        QVERIFY(display.recentCalls->analysisLabels()[1]->text().endsWith(QChar(0x2026)) ||
+                display.recentCalls->analysisLabels()[1]->fontMetrics().horizontalAdvance(
+                    display.recentCalls->analysisLabels()[1]->text()) <=
+                    display.recentCalls->analysisLabels()[1]->width());
+    }
+
+    void newestNumberBlinksThreeTimes() {
+        TFAfficher_Numero display;
+        display.recentCalls->show();
+        layOutAt(display, QSize(1280, 720));
+        RecentCallsStrip* strip = display.recentCalls;
+        strip->addCall(QStringLiteral("41"), QStringLiteral("BIOCHIMIE"));
+        strip->addCall(QStringLiteral("42"), QStringLiteral("HEMATOLOGIE"));
+        QVERIFY(strip->blinkTimer()->isActive());
+        const QColor yellow = rgb(255, 242, 6);
+        // Grabbed first: the grab lays out what changed since.
+        auto lit = [&](int row) {
+            const QImage image = display.grab().toImage();
+            return countPixels(image, inWindow(strip->numberLabels()[row], &display), yellow) > 100;
+        };
+        auto newestLit = [&] { return lit(0); };
+        auto secondLit = [&] { return lit(1); };
+        QStringList seen;
+        seen << (newestLit() ? "on" : "off");
+        strip->blinkTimer()->stop(); // stepped by hand from here
+        for (int i = 0; i < RecentCallsStrip::blinkToggles; ++i) {
+            strip->blinkStep();
+            seen << (newestLit() ? "on" : "off");
+            QVERIFY(secondLit()); // only the newest blinks
+        }
+        QCOMPARE(seen, (QStringList{"on", "off", "on", "off", "on", "off", "on"}));
+        strip->blinkStep(); // nothing left: stays lit
+        QVERIFY(newestLit());
+        // Left to its timer, the blinking ends by itself, lit.
+        strip->addCall(QStringLiteral("43"), QStringLiteral("SEROLOGIE"));
+        QTRY_VERIFY_WITH_TIMEOUT(!strip->blinkTimer()->isActive(), 5000);
+        QVERIFY(newestLit());
+    }
+
+    // Not a check: the display with the recent calls, for the documentation.
+    void saveRecentCallsScreenshot() {
+        const QByteArray path = qgetenv("RECENT_CALLS_SCREENSHOT");
+        if (path.isEmpty())
+            QSKIP("set RECENT_CALLS_SCREENSHOT to a .png path to get a picture");
+        TFAfficher_Numero display;
+        display.recentCalls->show();
+        for (const char* call :
+             {"302 SEROLOGIE", "303 BIOCHIMIE", "304 HEMATOLOGIE", "305 BIOCHIMIE"}) {
+            const QStringList parts = QString::fromLatin1(call).split(' ');
+            display.recentCalls->addCall(parts[0], parts[1]);
+        }
+        display.recentCalls->blinkTimer()->stop();
+        display.Label1->setText(QStringLiteral("305"));
+        display.Label3->setText(QStringLiteral("BIOCHIMIE"));
+        layOutAt(display, QSize(1280, 720));
+        QVERIFY(display.grab().save(QString::fromLocal8Bit(path)));
     }
 
     // Not a check: writes the window as drawn, for a look by eye.

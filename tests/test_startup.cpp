@@ -5,11 +5,13 @@
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/StatusBar.h"
 #include "platform/widgets/TileControl.h"
+#include "ui/StatisticsWindow.h"
 #include "ui/u_LISTE_TIRVO.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -42,6 +44,7 @@ private slots:
     void layoutOfTheMainWindow();
     void firstShowCentresOnThePrimaryScreenWithTheDateFocused();
     void refreshBeforeTheStartTimerRunsTheStartOnce();
+    void logoMenuOpensSettingsAndStatistics();
 };
 
 void TestStartup::reachesReadyOnAGoodStationFile() {
@@ -249,6 +252,26 @@ void TestStartup::refreshBeforeTheStartTimerRunsTheStartOnce() {
     QCOMPARE(window.startState(), TLISTE_TIRVO::StartState::Ready);
     QVERIFY(window.message().isEmpty());
     QVERIFY(!part<QTimer>(window, "Timer1")->isActive());
+}
+
+void TestStartup::logoMenuOpensSettingsAndStatistics() {
+    QTemporaryDir folder;
+    TLISTE_TIRVO window(environmentIn(folder.path()));
+    window.show();
+    QStringList captions;
+    QTimer::singleShot(0, this, [&captions] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        for (const QAction* action : menu->actions())
+            captions << action->text();
+        menu->actions().last()->trigger();
+        menu->close();
+    });
+    QLabel* logo = part<QLabel>(window, "Image1");
+    emit logo->customContextMenuRequested(QPoint(10, 10));
+    QCOMPARE(captions, (QStringList{"Réglages…", "Statistiques…"}));
+    // The last entry opened the statistics window, a child window of the main window.
+    QVERIFY(window.findChild<StatisticsWindow*>());
 }
 
 STATION_TEST_MAIN(TestStartup)

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Regenerates the 111 Arabic voice clips under resources/voice/.
+"""Regenerates the voice clips under resources/voice/: the 111 Arabic ones, or with
+--language fr the 110 French ones.
 
-    python3 tools/make-voice-clips.py [--out DIR] [--list]
+    python3 tools/make-voice-clips.py [--language ar|fr] [--out DIR] [--list]
 
-Speech comes from espeak-ng (voice "ar"), resampling from sox; everything else
+Speech comes from espeak-ng (voice "ar" or "fr"), resampling from sox; everything else
 (trimming, loudness, the WAVE layout) is done here with the standard library so the
 result does not depend on sox's version. Not part of the build: run it only when the
 clips must change, listen to a few, and commit the WAV files.
@@ -42,13 +43,29 @@ WA_TEXT = "\u0648\u064e"  # wa
 UNSTABLE = {14, 17, 19, 44, 47, 49, 74, 77, 79, 94, 97, 99}
 
 
-def clip_catalogue():
-    """(clip name, text given to espeak-ng) for every clip the station looks up."""
+def arabic_catalogue():
+    """(clip name, text given to espeak-ng) for every Arabic clip the station looks up."""
     clips = [("TADKIRA", TADKIRA_TEXT)]
     clips += [("FA%d" % n, str(n)) for n in range(0, 101)]
     clips += [("FA%d" % n, str(n)) for n in range(200, 1000, 100)]
     clips.append(("WA", WA_TEXT))
     return clips
+
+
+def french_catalogue():
+    """The French clips. A hundred alone takes an s ("deux cents", FR200), one followed by a
+    remainder does not ("deux cent", FRC200); 100 ("cent") serves both ways. The remainders
+    keep their own forms ("soixante et onze", "quatre-vingts", "quatre-vingt-onze")."""
+    clips = [("TICKET", "Ticket numéro")]
+    clips += [("FR%d" % n, str(n)) for n in range(0, 101)]
+    clips += [("FR%d" % n, str(n)) for n in range(200, 1000, 100)]
+    units = ["deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf"]
+    clips += [("FRC%d" % (100 * (i + 2)), "%s cent" % u) for i, u in enumerate(units)]
+    return clips
+
+
+def clip_catalogue(language):
+    return french_catalogue() if language == "fr" else arabic_catalogue()
 
 
 def ensure_tools():
@@ -66,7 +83,7 @@ def espeak_version():
     return out.split("Data at")[0].strip()
 
 
-def synthesise(text, runs, workdir):
+def synthesise(text, voice, runs, workdir):
     """Synthesises text `runs` times; returns (phoneme string, wav path) of the reading kept.
 
     The stray phoneme only ever adds to a reading, so the shortest phoneme string is the
@@ -77,7 +94,7 @@ def synthesise(text, runs, workdir):
         wav = os.path.join(workdir, "run%d.wav" % i)
         # -x prints the phonemes of this very run; -q would also silence -w.
         out = subprocess.run(
-            ["espeak-ng", "-v", "ar", "-x", "-w", wav, text], capture_output=True, text=True, check=True
+            ["espeak-ng", "-v", voice, "-x", "-w", wav, text], capture_output=True, text=True, check=True
         ).stdout.strip()
         readings[out] += 1
         wav_of.setdefault(out, wav)
@@ -200,10 +217,11 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--out", default=os.path.join(here, "..", "resources", "voice"))
+    parser.add_argument("--language", choices=("ar", "fr"), default="ar")
     parser.add_argument("--list", action="store_true", help="print the clip names and texts and stop")
     args = parser.parse_args()
 
-    catalogue = clip_catalogue()
+    catalogue = clip_catalogue(args.language)
     if args.list:
         for name, text in catalogue:
             print(name, text)
@@ -217,7 +235,7 @@ def main():
         for name, text in catalogue:
             number = int(name[2:]) if name.startswith("FA") else None
             runs = 15 if number in UNSTABLE else 3
-            phonemes, wav, readings = synthesise(text, runs, work)
+            phonemes, wav, readings = synthesise(text, args.language, runs, work)
             x = trim(resample(wav, work))
             clips.append((name, text, phonemes, x, loudness(x)))
             if len(readings) > 1:
@@ -235,7 +253,7 @@ def main():
         samples = [max(-32768, min(32767, round(v * gain * 32768))) for v in x]
         image = wave_image(
             samples,
-            [("INAM", name), ("ICMT", text), ("ISFT", "%s, voice ar" % version)],
+            [("INAM", name), ("ICMT", text), ("ISFT", "%s, voice %s" % (version, args.language))],
         )
         with open(os.path.join(args.out, name + ".wav"), "wb") as f:
             f.write(image)

@@ -1,5 +1,8 @@
 #include "ui/Afficher_Numero.h"
 
+#include "ui/DisplayScreen.h"
+#include "ui/RecentCallsStrip.h"
+
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/DigitalClock.h"
 #include "platform/widgets/Fonts.h"
@@ -96,6 +99,7 @@ TFAfficher_Numero::TFAfficher_Numero(QWidget* parent) : QWidget(parent, Qt::Wind
     Label1->setFont(pixelFont(QStringLiteral("Tahoma"), 280));
     setTextColour(Label1, winColor(numberColour));
     fill(Panel1, Label1);
+    addRecentCallsStrip();
 
     Panel4 = band(this, 62, windowColour);
     // The clock sits at a fixed place, a pixel above the band's top edge, outside any layout.
@@ -130,6 +134,17 @@ TFAfficher_Numero::TFAfficher_Numero(QWidget* parent) : QWidget(parent, Qt::Wind
     column->addWidget(Panel1, 1);
     column->addWidget(Panel4);
     column->addWidget(Panel3);
+}
+
+void TFAfficher_Numero::addRecentCallsStrip() {
+    recentCalls = new RecentCallsStrip(Panel1);
+    recentCalls->hide();
+    // Beside the number, not under it: the number keeps its band's height and its size.
+    auto* row = static_cast<QBoxLayout*>(Panel1->layout());
+    row->setDirection(QBoxLayout::LeftToRight);
+    row->addWidget(recentCalls, 3);
+    row->setStretchFactor(Label1, 7);
+    screenChoice = new DisplayScreen(this);
 }
 
 void TFAfficher_Numero::closeEvent(QCloseEvent* event) {

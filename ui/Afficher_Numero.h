@@ -6,6 +6,8 @@
 
 class QLabel;
 class DigitalClock;
+class DisplayScreen;
+class RecentCallsStrip;
 
 // The public display facing the waiting room: the called ticket number in very large digits and
 // the analysis type. Created hidden at start; closing it only hides it.
@@ -33,10 +35,18 @@ public:
     // Writes the called ticket and its analysis and draws the number at once, before the sound.
     void showTicket(const QString& ticket, const QString& analysis);
 
+    // Options. The last calls at the right of the number band (hidden unless switched on), and
+    // the choice of the screen the window opens on.
+    RecentCallsStrip* recentCalls = nullptr;
+    DisplayScreen* screenChoice = nullptr;
+
 signals:
     // The window was closed (and hidden); the main window clears its display-open flag.
     void FormClose();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    void addRecentCallsStrip();
 };

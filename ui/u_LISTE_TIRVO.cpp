@@ -15,7 +15,10 @@
 #include "store/CallListStatements.h"
 #include "store/StationFile.h"
 #include "ui/Afficher_Numero.h"
+#include "ui/LogoMenu.h"
 #include "ui/SplashScreen.h"
+#include "ui/StationOptions.h"
+#include "ui/StatisticsWindow.h"
 #include "ui/WindowLook.h"
 #include "ui/uF_liste_patient.h"
 
@@ -125,6 +128,14 @@ void TLISTE_TIRVO::createBoardAndCalls() {
         soundCard = std::make_unique<AlsaWavePlayer>();
         player = soundCard.get();
     }
+    // Options: the settings file, the "Réglages" dialog; with the day's statistics, on the logo's
+    // menu and a shortcut each.
+    options = new StationOptions(*player, env.settingsFile, this);
+    installLogoMenu(this, Image1,
+                    {{QStringLiteral("Réglages…"), QKeySequence(QStringLiteral("Ctrl+Alt+R")),
+                      [this] { options->openDialog(); }},
+                     {QStringLiteral("Statistiques…"), QKeySequence(QStringLiteral("Ctrl+Alt+S")),
+                      [this] { openStatistics(); }}});
     if (!env.informationBox)
         env.informationBox = [](QWidget* parent, const QString& text) {
             QMessageBox::information(parent, QStringLiteral("Information"), text, QMessageBox::Ok);
@@ -140,7 +151,7 @@ void TLISTE_TIRVO::createBoardAndCalls() {
     callParts.board = tiles.get();
     callParts.analyses = Liste_ANALYSE.get();
     callParts.markServed = Update_valide.get();
-    callParts.player = player;
+    callParts.announcer = &options->announcer();
     callParts.journal = journal.get();
     callParts.callsTable = callsTable.get();
     callParts.stationName = [this] { return lines.size() > 1 ? lines.at(1) : QString(); };
@@ -450,17 +461,23 @@ void TLISTE_TIRVO::restoreFromAnotherStart() {
 }
 
 void TLISTE_TIRVO::attachDisplay(TFAfficher_Numero* display) {
+    options->attachDisplay(display);
     TicketDisplay shownOn;
     shownOn.show = [display](const QString& ticket, const QString& analysis) {
         display->showTicket(ticket, analysis);
     };
-    shownOn.open = [display] {
+    shownOn.open = [this, display] {
         // Filled by hand too: without a window manager nothing maximises.
-        if (!display->isVisible())
+        if (!display->isVisible()) {
+            options->placeDisplay();
             display->setGeometry(display->screen()->availableGeometry());
+        }
         display->showMaximized();
         display->raise();
         display->activateWindow();
+    };
+    shownOn.called = [this](const QString& ticket, const QString& analysis) {
+        options->recordCall(ticket, analysis);
     };
     calling->setDisplay(shownOn);
     connect(display, &TFAfficher_Numero::FormClose, this, [this] { calling->displayClosed(); });
@@ -484,4 +501,9 @@ void TLISTE_TIRVO::cxButton4Click() {
 
 void TLISTE_TIRVO::cxButton8Click() {
     calling->validateLastCall();
+}
+
+void TLISTE_TIRVO::openStatistics() {
+    const QDate shown = cxDateEdit2->date();
+    StatisticsWindow::open(this, UniConnection1, shown.isValid() ? shown : env.today());
 }

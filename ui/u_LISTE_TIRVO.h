@@ -22,6 +22,7 @@ class StatusBar;
 class CallJournal;
 class CallWorkflow;
 class TFAfficher_Numero;
+class StationOptions;
 class Tile;
 class WavePlayer;
 class TileBoard;
@@ -42,6 +43,8 @@ struct StationEnvironment {
     QString journalFolder;
     // The information box of "Valider Patient"; none: a standard message box.
     std::function<void(QWidget* parent, const QString& text)> informationBox;
+    // The station's options file; empty: appel/appel.ini in the user's configuration folder.
+    QString settingsFile;
 };
 
 // The receptionist's main window: the board of waiting patients, the calling commands, the
@@ -76,6 +79,7 @@ public:
     store::Connection& connection() { return UniConnection1; }
     const store::Query& waitingPatients() const { return *Liste_patient; }
     const CallWorkflow& calls() const { return *calling; }
+    StationOptions& stationOptions() { return *options; }
     const TileBoard& board() const { return *tiles; }
     QString message() const;
 
@@ -112,6 +116,7 @@ private:
     void cxButton2Click();
     void cxButton4Click();
     void cxButton8Click();
+    void openStatistics();
 
     // Header band.
     QWidget* Panel5 = nullptr;
@@ -150,6 +155,7 @@ private:
     std::unique_ptr<CallJournal> journal;
     std::unique_ptr<store::CallsTable> callsTable;
     std::unique_ptr<CallWorkflow> calling;
+    StationOptions* options = nullptr; // a child of this window
     StartState state = StartState::Creating;
     // The start sequence ran (or runs): the start timer must not run it a second time.
     bool startRequested = false;

@@ -118,6 +118,11 @@ void AlsaWavePlayer::endAnnouncement() noexcept {
     deviceMissing = false;
 }
 
+void AlsaWavePlayer::useDevice(const QString& name) {
+    close();
+    deviceName = name.isEmpty() ? QStringLiteral("default") : name;
+}
+
 bool AlsaWavePlayer::openFor(const WaveFormat& format) {
     if (pcm && openChannels == format.channels && openRate == format.sampleRate &&
         openBits == format.bitsPerSample)
@@ -125,7 +130,7 @@ bool AlsaWavePlayer::openFor(const WaveFormat& format) {
     close(); // a clip in another format: finish the previous one first
     if (deviceMissing)
         return false;
-    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+    if (snd_pcm_open(&pcm, deviceName.toLocal8Bit().constData(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
         pcm = nullptr;
         deviceMissing = inAnnouncement;
         return false;

@@ -28,12 +28,15 @@ public:
     virtual void beginAnnouncement() {}
     virtual void play(const QString& clipName, QByteArrayView waveImage) = 0;
     virtual void endAnnouncement() noexcept {}
+    // The sound device to play on from the next announcement on; players without devices
+    // ignore it.
+    virtual void useDevice(const QString& deviceName) { Q_UNUSED(deviceName); }
 };
 
 struct _snd_pcm;
 
-// The ALSA player on the "default" device. Without a sound device it plays nothing, says
-// nothing and returns at once.
+// The ALSA player, on the "default" device unless told another. Without a sound device it plays
+// nothing, says nothing and returns at once.
 class AlsaWavePlayer final : public WavePlayer {
 public:
     AlsaWavePlayer();
@@ -44,6 +47,8 @@ public:
     void beginAnnouncement() override;
     void play(const QString& clipName, QByteArrayView waveImage) override;
     void endAnnouncement() noexcept override;
+    void useDevice(const QString& deviceName) override;
+    const QString& device() const { return deviceName; }
 
 private:
     bool openFor(const WaveFormat& format);
@@ -51,6 +56,7 @@ private:
     void close() noexcept;
 
     _snd_pcm* pcm = nullptr;
+    QString deviceName = QStringLiteral("default");
     bool inAnnouncement = false;
     // Set when the device could not be opened during this announcement: no retry per clip.
     bool deviceMissing = false;

@@ -1,0 +1,162 @@
+#include "platform/services/StationSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <algorithm>
+
+namespace {
+
+// A settings file is a few lines; anything far larger is not one of ours.
+constexpr qint64 maxFileSize = 64 * 1024;
+
+const char* const keyRecentCalls = "display/recentCalls";
+const char* const keyScreen = "display/screen";
+const char* const keyLanguage = "announce/language";
+const char* const keyChime = "announce/chime";
+const char* const keyLeadIn = "announce/leadInMs";
+const char* const keyRecordings = "announce/recordings";
+const char* const keyDevice = "announce/device";
+
+// QSettings turns a value with commas into a list; the station's values are plain texts.
+QString text(const QSettings& ini, const char* key) {
+    const QVariant value = ini.value(QLatin1String(key));
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
+}
+
+class Reader {
+public:
+    Reader(const QSettings& ini, QStringList& problems) : ini(ini), problems(problems) {}
+
+    void readBool(const char* key, bool& target) {
+        if (!ini.contains(QLatin1String(key)))
+            return;
+        const QString value = text(ini, key).trimmed().toLower();
+        if (value == QLatin1String("true") || value == QLatin1String("1"))
+            target = true;
+        else if (value == QLatin1String("false") || value == QLatin1String("0"))
+            target = false;
+        else
+            reject(key, QStringLiteral("true ou false"));
+    }
+
+    void readLeadIn(int& target) {
+        if (!ini.contains(QLatin1String(keyLeadIn)))
+            return;
+        bool ok = false;
+        const int value = text(ini, keyLeadIn).trimmed().toInt(&ok);
+        if (ok && value >= 0 && value <= StationSettings::maxLeadInMs)
+            target = value;
+        else
+            reject(keyLeadIn, QStringLiteral("un nombre de 0 à 3000"));
+    }
+
+    void readLanguage(AnnounceLanguage& target) {
+        if (!ini.contains(QLatin1String(keyLanguage)))
+            return;
+        const QString value = text(ini, keyLanguage).trimmed();
+        if (value == QLatin1String("ar"))
+            target = AnnounceLanguage::Arabic;
+        else if (value == QLatin1String("fr"))
+            target = AnnounceLanguage::French;
+        else if (value == QLatin1String("ar+fr"))
+            target = AnnounceLanguage::ArabicThenFrench;
+        else
+            reject(keyLanguage, QStringLiteral("ar, fr ou ar+fr"));
+    }
+
+    // A name or a path: any text without control characters.
+    void readText(const char* key, QString& target, bool emptyAllowed) {
+        if (!ini.contains(QLatin1String(key)))
+            return;
+        const QString value = text(ini, key).trimmed();
+        const bool control = std::any_of(value.begin(), value.end(), [](QChar c) {
+            return c.category() == QChar::Other_Control;
+        });
+        if (control || (value.isEmpty() && !emptyAllowed))
+            reject(key, emptyAllowed ? QStringLiteral("un texte sans caractère de contrôle")
+                                     : QStringLiteral("un nom non vide"));
+        else
+            target = value;
+    }
+
+private:
+    void reject(const char* key, const QString& expected) {
+        problems << QStringLiteral("Réglage %1 : valeur « %2 » non valide (attendu : %3) ; "
+                                   "valeur par défaut utilisée.")
+                        .arg(QLatin1String(key), text(ini, key).left(80), expected);
+    }
+
+    const QSettings& ini;
+    QStringList& problems;
+};
+
+} // namespace
+
+QString defaultSettingsFile() {
+    // GenericConfigLocation follows $XDG_CONFIG_HOME and falls back to ~/.config.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("appel/appel.ini"));
+}
+
+QString languageCode(AnnounceLanguage language) {
+    switch (language) {
+    case AnnounceLanguage::French:
+        return QStringLiteral("fr");
+    case AnnounceLanguage::ArabicThenFrench:
+        return QStringLiteral("ar+fr");
+    case AnnounceLanguage::Arabic:
+        break;
+    }
+    return QStringLiteral("ar");
+}
+
+LoadedSettings loadSettings(const QString& file) {
+    LoadedSettings loaded;
+    const QFileInfo info(file);
+    if (!info.exists())
+        return loaded;
+    const QString defaults = QStringLiteral("Réglages par défaut utilisés. ");
+    if (!info.isFile() || info.size() > maxFileSize) {
+        loaded.problems << defaults +
+                               QStringLiteral("%1 n'est pas un fichier de réglages.").arg(file);
+        return loaded;
+    }
+    const QSettings ini(file, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError) {
+        loaded.problems << defaults +
+                               QStringLiteral("Le fichier %1 est illisible ou abîmé.").arg(file);
+        return loaded;
+    }
+    StationSettings& s = loaded.settings;
+    Reader read(ini, loaded.problems);
+    read.readBool(keyRecentCalls, s.recentCalls);
+    read.readText(keyScreen, s.screen, true);
+    read.readLanguage(s.language);
+    read.readBool(keyChime, s.chime);
+    read.readLeadIn(s.leadInMs);
+    read.readText(keyRecordings, s.recordings, true);
+    read.readText(keyDevice, s.device, false);
+    return loaded;
+}
+
+QString saveSettings(const QString& file, const StationSettings& s) {
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        return QStringLiteral("Impossible de créer le dossier de %1.").arg(file);
+    QSettings ini(file, QSettings::IniFormat);
+    ini.clear();
+    ini.setValue(QLatin1String(keyRecentCalls), s.recentCalls);
+    ini.setValue(QLatin1String(keyScreen), s.screen);
+    ini.setValue(QLatin1String(keyLanguage), languageCode(s.language));
+    ini.setValue(QLatin1String(keyChime), s.chime);
+    ini.setValue(QLatin1String(keyLeadIn), s.leadInMs);
+    ini.setValue(QLatin1String(keyRecordings), s.recordings);
+    ini.setValue(QLatin1String(keyDevice), s.device);
+    ini.sync();
+    if (ini.status() != QSettings::NoError)
+        return QStringLiteral("Impossible d'écrire %1.").arg(file);
+    return QString();
+}

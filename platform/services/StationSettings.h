@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The language the ticket number is spoken in.
+enum class AnnounceLanguage { Arabic, French, ArabicThenFrench };
+
+// The station's own options, kept in appel/appel.ini in the user's configuration folder. Every
+// default is the station's behaviour without the file.
+struct StationSettings {
+    bool recentCalls = false; // display/recentCalls
+    QString screen;           // display/screen: a screen name; empty: chosen by the station
+    AnnounceLanguage language = AnnounceLanguage::Arabic; // announce/language: ar, fr, ar+fr
+    bool chime = false;                                   // announce/chime
+    int leadInMs = 0;                                     // announce/leadInMs, 0 to 3000
+    QString recordings;                         // announce/recordings: a folder; empty: none
+    QString device = QStringLiteral("default"); // announce/device: an ALSA device name
+
+    static constexpr int maxLeadInMs = 3000;
+
+    bool operator==(const StationSettings&) const = default;
+};
+
+// What reading the file gave: the settings, and one French sentence per value it could not use
+// (that key then keeps its default).
+struct LoadedSettings {
+    StationSettings settings;
+    QStringList problems;
+};
+
+// $XDG_CONFIG_HOME/appel/appel.ini, else ~/.config/appel/appel.ini.
+QString defaultSettingsFile();
+
+// Reads the file; a missing file gives the defaults without a problem. Never throws: a damaged
+// or unreadable file gives the defaults and says so.
+LoadedSettings loadSettings(const QString& file);
+
+// Writes every key (replacing the file as a whole). Returns an empty text, or why it failed.
+QString saveSettings(const QString& file, const StationSettings& settings);
+
+QString languageCode(AnnounceLanguage language);

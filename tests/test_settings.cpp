@@ -1,0 +1,140 @@
+// The station's settings file: defaults, the round trip, bad values and damaged files.
+#include "platform/services/StationSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir work;
+
+    QString writeIni(const QByteArray& content) {
+        const QString path = work.filePath(QStringLiteral("appel.ini"));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(content);
+        return path;
+    }
+
+private slots:
+    void fileInTheUserConfigurationFolder() {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(work.path()));
+        QCOMPARE(defaultSettingsFile(), work.filePath(QStringLiteral("appel/appel.ini")));
+        qunsetenv("XDG_CONFIG_HOME");
+        QCOMPARE(defaultSettingsFile(),
+                 QDir::homePath() + QStringLiteral("/.config/appel/appel.ini"));
+    }
+
+    void noFileGivesTheDefaults() {
+        const LoadedSettings loaded = loadSettings(work.filePath(QStringLiteral("none.ini")));
+        QCOMPARE(loaded.settings, StationSettings());
+        QVERIFY(loaded.problems.isEmpty());
+        const StationSettings defaults;
+        QVERIFY(!defaults.recentCalls);
+        QVERIFY(defaults.screen.isEmpty());
+        QCOMPARE(defaults.language, AnnounceLanguage::Arabic);
+        QVERIFY(!defaults.chime);
+        QCOMPARE(defaults.leadInMs, 0);
+        QVERIFY(defaults.recordings.isEmpty());
+        QCOMPARE(defaults.device, QStringLiteral("default"));
+    }
+
+    void roundTrip() {
+        StationSettings s;
+        s.recentCalls = true;
+        s.screen = QStringLiteral("HDMI-1");
+        s.language = AnnounceLanguage::ArabicThenFrench;
+        s.chime = true;
+        s.leadInMs = 1500;
+        s.recordings = QStringLiteral("/srv/voix du labo, 2026");
+        s.device = QStringLiteral("hdmi:CARD=PCH,DEV=0");
+        const QString path = work.filePath(QStringLiteral("sub/dir/appel.ini"));
+        QCOMPARE(saveSettings(path, s), QString());
+        const LoadedSettings loaded = loadSettings(path);
+        QVERIFY2(loaded.problems.isEmpty(), qPrintable(loaded.problems.join('\n')));
+        QCOMPARE(loaded.settings, s);
+    }
+
+    // The keys as a lab's IT writes them by hand.
+    void handWrittenFile() {
+        const LoadedSettings loaded = loadSettings(writeIni("[display]\n"
+                                                            "recentCalls=true\n"
+                                                            "screen=DP-2\n"
+                                                            "[announce]\n"
+                                                            "language=fr\n"
+                                                            "chime=false\n"
+                                                            "leadInMs=800\n"
+                                                            "device=plughw:1,0\n"));
+        QVERIFY(loaded.problems.isEmpty());
+        QVERIFY(loaded.settings.recentCalls);
+        QCOMPARE(loaded.settings.screen, QStringLiteral("DP-2"));
+        QCOMPARE(loaded.settings.language, AnnounceLanguage::French);
+        QCOMPARE(loaded.settings.leadInMs, 800);
+        QCOMPARE(loaded.settings.device, QStringLiteral("plughw:1,0"));
+    }
+
+    void badValueFallsBackToItsDefault_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("recentCalls")
+            << QByteArray("[display]\nrecentCalls=oui\n") << "display/recentCalls";
+        QTest::newRow("language") << QByteArray("[announce]\nlanguage=en\n") << "announce/language";
+        QTest::newRow("chime") << QByteArray("[announce]\nchime=2\n") << "announce/chime";
+        QTest::newRow("lead-in too long")
+            << QByteArray("[announce]\nleadInMs=3001\n") << "announce/leadInMs";
+        QTest::newRow("lead-in negative")
+            << QByteArray("[announce]\nleadInMs=-1\n") << "announce/leadInMs";
+        QTest::newRow("lead-in text")
+            << QByteArray("[announce]\nleadInMs=beaucoup\n") << "announce/leadInMs";
+        QTest::newRow("empty device") << QByteArray("[announce]\ndevice=\n") << "announce/device";
+        QTest::newRow("control character")
+            << QByteArray("[display]\nscreen=\"HDMI\\x1b\"\n") << "display/screen";
+    }
+
+    void badValueFallsBackToItsDefault() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, key);
+        // A good value next to the bad one is kept.
+        const LoadedSettings loaded =
+            loadSettings(writeIni(content + "[announce]\nrecordings=/srv/voix\n"));
+        QCOMPARE(loaded.problems.size(), 1);
+        QVERIFY2(loaded.problems.first().contains(key), qPrintable(loaded.problems.first()));
+        QVERIFY(loaded.problems.first().contains(QStringLiteral("par défaut")));
+        StationSettings expected;
+        expected.recordings = QStringLiteral("/srv/voix");
+        QCOMPARE(loaded.settings, expected);
+    }
+
+    void damagedFileNeverStopsTheStation_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("binary") << QByteArray("\x00\xff\xfe[\x01=\x02\n\n\x7f", 10);
+        QTest::newRow("no equals") << QByteArray("[display\nrecentCalls\n=\n[[[\n");
+        QTest::newRow("huge") << QByteArray(200 * 1024, 'x');
+        QTest::newRow("invalid utf-8") << QByteArray("[display]\nscreen=\xc3\x28\xa0\n");
+    }
+
+    void damagedFileNeverStopsTheStation() {
+        QFETCH(QByteArray, content);
+        const LoadedSettings loaded = loadSettings(writeIni(content));
+        // Whatever was usable is used; the rest stays at its default, and nothing throws.
+        QCOMPARE(loaded.settings.language, AnnounceLanguage::Arabic);
+        QVERIFY(!loaded.settings.chime);
+        QCOMPARE(loaded.settings.leadInMs, 0);
+    }
+
+    void aFolderInsteadOfTheFile() {
+        const QString path = work.filePath(QStringLiteral("folder.ini"));
+        QVERIFY(QDir().mkpath(path));
+        const LoadedSettings loaded = loadSettings(path);
+        QCOMPARE(loaded.settings, StationSettings());
+        QCOMPARE(loaded.problems.size(), 1);
+        QVERIFY(!saveSettings(path, StationSettings()).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "test_settings.moc"

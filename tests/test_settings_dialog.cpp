@@ -1,0 +1,257 @@
+// The options at work: the settings file handed to the announcement and the display, the
+// "Réglages" dialog (bad values shown, save, test button, recordings list) and its two ways in.
+#include "announce/Announce.h"
+#include "platform/services/WavePlayer.h"
+#include "ui/Afficher_Numero.h"
+#include "ui/LogoMenu.h"
+#include "ui/RecentCallsStrip.h"
+#include "ui/SettingsDialog.h"
+#include "ui/StationOptions.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+class Recorder final : public WavePlayer {
+public:
+    void play(const QString& clipName, QByteArrayView) override { clips << clipName; }
+    void useDevice(const QString& name) override { devices << name; }
+    QStringList clips;
+    QStringList devices;
+};
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList items(const QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+} // namespace
+
+class TestSettingsDialog : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir work;
+    QString ini;
+
+private slots:
+    void init() {
+        ini = work.filePath(QStringLiteral("appel/appel.ini"));
+        QFile::remove(ini);
+    }
+
+    void withoutAFileNothingChanges() {
+        Recorder player;
+        QWidget window;
+        StationOptions options(player, ini, &window);
+        TFAfficher_Numero display;
+        options.attachDisplay(&display);
+        QVERIFY(options.problems().isEmpty());
+        QVERIFY(display.recentCalls->isHidden());
+        options.recordCall(QStringLiteral("12"), QStringLiteral("BIOCHIMIE"));
+        QVERIFY(display.recentCalls->tickets().isEmpty());
+        options.announcer().announce(305);
+        QCOMPARE(player.clips, announce::clipNames(305));
+        QCOMPARE(player.devices.last(), QStringLiteral("default"));
+        QVERIFY(!QFile::exists(ini)); // nothing written by itself
+    }
+
+    void fileReadAtStart() {
+        QDir().mkpath(work.filePath(QStringLiteral("appel")));
+        writeFile(ini, "[display]\nrecentCalls=true\n[announce]\nlanguage=fr\nchime=true\n"
+                       "device=lab\n");
+        Recorder player;
+        QWidget window;
+        StationOptions options(player, ini, &window);
+        TFAfficher_Numero display;
+        options.attachDisplay(&display);
+        QVERIFY(!display.recentCalls->isHidden());
+        options.recordCall(QStringLiteral("12"), QStringLiteral("BIOCHIMIE"));
+        QCOMPARE(display.recentCalls->tickets(), QStringList{"12"});
+        options.announcer().announce(7);
+        QCOMPARE(player.clips, (QStringList{"CHIME", "TICKET", "FR7"}));
+        QCOMPARE(player.devices.last(), QStringLiteral("lab"));
+    }
+
+    void dialogShowsBadValuesAndSaves() {
+        QDir().mkpath(work.filePath(QStringLiteral("appel")));
+        writeFile(ini, "[announce]\nlanguage=en\nleadInMs=9000\n");
+        Recorder player;
+        QWidget window;
+        StationOptions options(player, ini, &window);
+        TFAfficher_Numero display;
+        options.attachDisplay(&display);
+        QCOMPARE(options.problems().size(), 2);
+        QPointer<SettingsDialog> dialog = options.openDialog();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Réglages"));
+        QVERIFY(!dialog->problems->isHidden());
+        QVERIFY(dialog->problems->text().contains(QStringLiteral("announce/language")));
+        QVERIFY(dialog->problems->text().contains(QStringLiteral("announce/leadInMs")));
+        QCOMPARE(dialog->language->currentText(), QStringLiteral("Arabe")); // the default
+        QCOMPARE(dialog->leadIn->value(), 0);
+
+        dialog->recentCalls->setChecked(true);
+        dialog->language->setCurrentIndex(
+            dialog->language->findText(QStringLiteral("Arabe puis français")));
+        dialog->leadIn->setValue(500);
+        dialog->buttons->button(QDialogButtonBox::Save)->click();
+        QTRY_VERIFY(!dialog); // closed and deleted
+
+        const LoadedSettings saved = loadSettings(ini);
+        QVERIFY(saved.problems.isEmpty());
+        QVERIFY(saved.settings.recentCalls);
+        QCOMPARE(saved.settings.language, AnnounceLanguage::ArabicThenFrench);
+        QCOMPARE(saved.settings.leadInMs, 500);
+        QCOMPARE(options.settings(), saved.settings); // re-read and applied
+        QVERIFY(options.problems().isEmpty());
+        QVERIFY(!display.recentCalls->isHidden());
+        options.announcer().announce(7);
+        QCOMPARE(player.clips, (QStringList{"SILENCE", "TADKIRA", "FA7", "TICKET", "FR7"}));
+    }
+
+    void cancelKeepsEverything() {
+        Recorder player;
+        QWidget window;
+        StationOptions options(player, ini, &window);
+        QPointer<SettingsDialog> dialog = options.openDialog();
+        dialog->chime->setChecked(true);
+        dialog->buttons->button(QDialogButtonBox::Cancel)->click();
+        QTRY_VERIFY(!dialog);
+        QVERIFY(!QFile::exists(ini));
+        QCOMPARE(options.settings(), StationSettings());
+    }
+
+    void savingFailsAndTheDialogStays() {
+        QVERIFY(QDir().mkpath(ini)); // a folder where the file should be
+        Recorder player;
+        QWidget window;
+        StationOptions options(player, ini, &window);
+        QPointer<SettingsDialog> dialog = options.openDialog();
+        dialog->buttons->button(QDialogButtonBox::Save)->click();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->problems->text().startsWith(QStringLiteral("Réglages non enregistrés.")));
+        dialog->close();
+        QDir(ini).removeRecursively();
+    }
+
+    void testButtonSpeaksWithTheDialogsSettings() {
+        Recorder player;
+        QWidget window;
+        StationOptions options(player, ini, &window);
+        SettingsDialog* dialog = options.openDialog();
+        dialog->chime->setChecked(true);
+        dialog->language->setCurrentIndex(dialog->language->findText(QStringLiteral("Français")));
+        dialog->device->setCurrentText(QStringLiteral("hdmi:CARD=PCH,DEV=0"));
+        dialog->testButton->click();
+        QCOMPARE(dialog->sample->text(), QStringLiteral("Ticket 123"));
+        QCOMPARE(player.clips, (QStringList{"CHIME", "TICKET", "FR100", "FR23"}));
+        QVERIFY(player.devices.contains(QStringLiteral("hdmi:CARD=PCH,DEV=0")));
+        // The station itself still speaks as its file says.
+        player.clips.clear();
+        options.announcer().announce(123);
+        QCOMPARE(player.clips, announce::clipNames(123));
+        QCOMPARE(player.devices.last(), QStringLiteral("default"));
+        dialog->close();
+    }
+
+    void dialogListsTheRecordings() {
+        QTemporaryDir folder;
+        const QByteArray good = announce::voiceClip(QStringLiteral("FA7")).toByteArray();
+        writeFile(folder.filePath(QStringLiteral("FA7.wav")), good);
+        writeFile(folder.filePath(QStringLiteral("FA8.wav")), good.left(20));
+        Recorder player;
+        QWidget window;
+        StationOptions options(player, ini, &window);
+        SettingsDialog* dialog = options.openDialog();
+        QCOMPARE(dialog->recordingFiles->count(), 0);
+        dialog->recordings->setText(folder.path());
+        emit dialog->recordings->editingFinished();
+        const QStringList listed = items(dialog->recordingFiles);
+        QCOMPARE(listed.size(), 2);
+        QVERIFY(listed[0].startsWith(QStringLiteral("FA7.wav : utilisé")));
+        QVERIFY(listed[1].startsWith(QStringLiteral("FA8.wav : refusé")));
+        QVERIFY(listed[1].contains(QStringLiteral("voix intégrée")));
+        dialog->recordings->setText(folder.filePath(QStringLiteral("missing")));
+        emit dialog->recordings->editingFinished();
+        QVERIFY(items(dialog->recordingFiles).first().contains(QStringLiteral("introuvable")));
+        dialog->close();
+    }
+
+    void shortcutAndLogoMenuOpenTheDialog() {
+        Recorder player;
+        QWidget window;
+        auto* logo = new QLabel(QStringLiteral("logo"), &window);
+        logo->setGeometry(0, 0, 70, 45);
+        window.resize(400, 300);
+        StationOptions options(player, ini, &window);
+        installLogoMenu(&window, logo,
+                        {{QStringLiteral("Réglages…"), QKeySequence(QStringLiteral("Ctrl+Alt+R")),
+                          [&options] { options.openDialog(); }}});
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+        QPointer<SettingsDialog> dialog = window.findChild<SettingsDialog*>();
+        QVERIFY(dialog);
+        dialog->close();
+        QTRY_VERIFY(!dialog);
+
+        QTimer::singleShot(0, this, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QCOMPARE(menu->actions().first()->text(), QStringLiteral("Réglages…"));
+            menu->actions().first()->trigger();
+            menu->close();
+        });
+        emit logo->customContextMenuRequested(QPoint(10, 10));
+        QVERIFY(window.findChild<SettingsDialog*>());
+    }
+
+    // Not a check: the dialog as drawn, for a look by eye.
+    void saveScreenshot() {
+        const QByteArray path = qgetenv("SETTINGS_SCREENSHOT");
+        if (path.isEmpty())
+            QSKIP("set SETTINGS_SCREENSHOT to a .png path to get a picture");
+        QTemporaryDir folder;
+        const QByteArray good = announce::voiceClip(QStringLiteral("FA7")).toByteArray();
+        writeFile(folder.filePath(QStringLiteral("FA7.wav")), good);
+        writeFile(folder.filePath(QStringLiteral("FA8.wav")), good.left(20));
+        Recorder player;
+        QWidget window;
+        StationOptions options(player, ini, &window);
+        SettingsDialog* dialog = options.openDialog();
+        dialog->recordings->setText(folder.path());
+        emit dialog->recordings->editingFinished();
+        dialog->testButton->click();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(dialog->grab().save(QString::fromLocal8Bit(path)));
+        dialog->close();
+    }
+};
+
+QTEST_MAIN(TestSettingsDialog)
+#include "test_settings_dialog.moc"

@@ -1,0 +1,66 @@
+// The options through the whole station: a settings file in the user's configuration folder
+// changes how a call sounds and adds it to the display's recent calls; a recall adds nothing.
+#include "StationFixture.h"
+#include "StationTestMain.h"
+#include "ui/RecentCallsStrip.h"
+#include "ui/StationOptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+class TestStationOptions : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir config;
+
+    void writeSettings(const QByteArray& content) {
+        QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("appel"))));
+        QFile file(config.filePath(QStringLiteral("appel/appel.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+private slots:
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path())); }
+
+    void callAndRecallWithOptions() {
+        writeSettings("[display]\nrecentCalls=true\n[announce]\nlanguage=ar+fr\nchime=true\n");
+        TestDatabase db({"calllist_table.sql", "calling_morning.sql"});
+        StationFixture station(db);
+        QVERIFY(station.window->stationOptions().problems().isEmpty());
+        station.openDisplay();
+        QVERIFY(!station.display->recentCalls->isHidden());
+        station.clickPatient(3);
+        QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
+        QCOMPARE(station.player.clips, (QStringList{"CHIME", "TADKIRA", "FA300", "WA", "FA5",
+                                                    "TICKET", "FRC300", "FR5"}));
+        QCOMPARE(station.display->recentCalls->tickets(), QStringList{"305"});
+        QCOMPARE(station.display->recentCalls->analysisLabels().first()->text(),
+                 QStringLiteral("HÉMATO"));
+        QCOMPARE(station.mark("02/03/2026004", "HÉMATO"), QStringLiteral("True"));
+
+        station.player.clips.clear();
+        station.recall(); // the recall
+        QCOMPARE(station.player.clips.first(), QStringLiteral("CHIME"));
+        QCOMPARE(station.display->recentCalls->tickets(), QStringList{"305"});
+    }
+
+    void damagedFileStartsWithTheDefaults() {
+        writeSettings(QByteArray("\xff\xfe[announce\nlanguage=klingon\n\x01\x02", 33));
+        TestDatabase db({"calllist_table.sql", "calling_morning.sql"});
+        StationFixture station(db);
+        QCOMPARE(station.window->startState(), TLISTE_TIRVO::StartState::Ready);
+        station.openDisplay();
+        station.clickPatient(3);
+        QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
+        QCOMPARE(station.player.clips, (QStringList{"TADKIRA", "FA300", "WA", "FA5"}));
+        QVERIFY(station.display->recentCalls->isHidden());
+    }
+};
+
+STATION_TEST_MAIN(TestStationOptions)
+#include "test_station_options.moc"
