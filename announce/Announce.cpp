@@ -44,8 +44,8 @@ struct Split {
     QString remainder;
 };
 
-Split split(int Numero) {
-    const QString s = QString::number(Numero);
+Split split(int number) {
+    const QString s = QString::number(number);
     QString remainder = s.mid(1, 2);
     if (remainder == QStringLiteral("00"))
         remainder.clear();
@@ -70,26 +70,26 @@ ResourceNotFound::ResourceNotFound(const QString& clipName)
                              .toStdString()),
       name(clipName) {}
 
-QStringList clipNames(int Numero) {
+QStringList clipNames(int number) {
     QStringList clips{QStringLiteral("TADKIRA")};
-    if (Numero <= 100) {
-        clips << QStringLiteral("FA%1").arg(Numero);
+    if (number <= 100) {
+        clips << QStringLiteral("FA%1").arg(number);
         return clips;
     }
-    const Split parts = split(Numero);
+    const Split parts = split(number);
     clips << QStringLiteral("FA") + parts.hundred;
     if (!parts.remainder.isEmpty())
         clips << QStringLiteral("WA") << QStringLiteral("FA") + parts.remainder;
     return clips;
 }
 
-QStringList frenchClipNames(int Numero) {
+QStringList frenchClipNames(int number) {
     QStringList clips{QStringLiteral("TICKET")};
-    if (Numero <= 100) {
-        clips << QStringLiteral("FR%1").arg(Numero);
+    if (number <= 100) {
+        clips << QStringLiteral("FR%1").arg(number);
         return clips;
     }
-    const Split parts = split(Numero);
+    const Split parts = split(number);
     if (parts.remainder.isEmpty()) {
         clips << QStringLiteral("FR") + parts.hundred;
         return clips;
@@ -101,14 +101,14 @@ QStringList frenchClipNames(int Numero) {
     return clips;
 }
 
-QStringList announcementClipNames(int Numero, const Options& options) {
+QStringList announcementClipNames(int number, const Options& options) {
     QStringList clips;
     if (options.chime)
         clips << chimeClip;
     if (options.language != AnnounceLanguage::French)
-        clips << clipNames(Numero);
+        clips << clipNames(number);
     if (options.language != AnnounceLanguage::Arabic)
-        clips << frenchClipNames(Numero);
+        clips << frenchClipNames(number);
     return clips;
 }
 
@@ -131,17 +131,17 @@ QByteArrayView voiceClip(const QString& clipName) {
     return QByteArrayView(reinterpret_cast<const char*>(resource.data()), resource.size());
 }
 
-void announceTicket(int Numero, WavePlayer& player) {
-    announceTicket(Numero, player, Options());
+void announceTicket(int number, WavePlayer& player) {
+    announceTicket(number, player, Options());
 }
 
-void announceTicket(int Numero, WavePlayer& player, const Options& options) {
+void announceTicket(int number, WavePlayer& player, const Options& options) {
     AnnouncementScope scope(player);
     if (options.leadInMs > 0)
         player.play(leadInClip, silenceImage(options.leadInMs));
     // The Arabic and French clips are looked up one by one as they are played, so that a
     // missing one ends the announcement after the ones before it were heard.
-    for (const QString& name : announcementClipNames(Numero, options))
+    for (const QString& name : announcementClipNames(number, options))
         player.play(name, clipFor(name, options));
 }
 

@@ -37,15 +37,15 @@ struct Options {
 // The clip names that speak the ticket number in Arabic, in order. Worked on the number's decimal
 // text: a first digit of 1 to 9 is its hundred, the next two characters its remainder, further
 // digits are not spoken. A negative number composes a name that does not exist ("FA-3").
-QStringList clipNames(int Numero);
+QStringList clipNames(int number);
 
 // The same in French: "cent" and the exact hundreds with an s ("deux cents", FR200), a hundred
 // followed by a remainder without ("deux cent", FRC200); the remainder is one clip (FR1 to FR99,
 // "soixante et onze", "quatre-vingts"…); French joins them with no "and".
-QStringList frenchClipNames(int Numero);
+QStringList frenchClipNames(int number);
 
 // Every clip of an announcement with these options, in order, chime included (not the lead-in).
-QStringList announcementClipNames(int Numero, const Options& options);
+QStringList announcementClipNames(int number, const Options& options);
 
 // The names of all the clips compiled into the program.
 QStringList embeddedClipNames();
@@ -57,7 +57,7 @@ QByteArrayView voiceClip(const QString& clipName);
 // Speaks the ticket number: plays its clips one after the other and returns when the last one
 // has been heard. A missing clip throws ResourceNotFound after the clips before it were heard.
 // Pumps no window messages.
-void announceTicket(int Numero, WavePlayer& player);
-void announceTicket(int Numero, WavePlayer& player, const Options& options);
+void announceTicket(int number, WavePlayer& player);
+void announceTicket(int number, WavePlayer& player, const Options& options);
 
 } // namespace announce

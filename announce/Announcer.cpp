@@ -17,10 +17,10 @@ void Announcer::apply(const StationSettings& settings, bool reloadRecordings) {
     player.useDevice(device);
 }
 
-void Announcer::announce(int Numero) {
+void Announcer::announce(int number) {
     // Set each time: another announcer (the settings dialog's test) may share the player.
     player.useDevice(device);
-    announceTicket(Numero, player, current);
+    announceTicket(number, player, current);
 }
 
 } // namespace announce

@@ -10,7 +10,7 @@ namespace announce {
 
 // Speaks ticket numbers as the station's settings say: language, chime, lead-in, the lab's
 // recordings and the sound device. Without settings applied it speaks exactly like
-// announceTicket(Numero, player).
+// announceTicket(number, player).
 class Announcer {
 public:
     explicit Announcer(WavePlayer& player) : player(player) {}
@@ -20,7 +20,7 @@ public:
     // Takes the settings; the recordings folder is read again when it changed (or when
     // `reloadRecordings` asks for it, as after the lab replaced files in the same folder).
     void apply(const StationSettings& settings, bool reloadRecordings = false);
-    void announce(int Numero);
+    void announce(int number);
 
     const Options& options() const { return current; }
     const Recordings& recordings() const { return lab; }

@@ -79,8 +79,8 @@ void TestCalling::callShowsSpeaksServesAndSelectsAgain() {
     station.clickPatient(0);
     QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
 
-    QCOMPARE(station.display->Label1->text(), QStringLiteral("1"));
-    QCOMPARE(station.display->Label3->text(), QStringLiteral("HÉMATO"));
+    QCOMPARE(station.display->shownTicket(), QStringLiteral("1"));
+    QCOMPARE(station.display->shownAnalysis(), QStringLiteral("HÉMATO"));
     QCOMPARE(station.player.clips, clips({"TADKIRA", "FA1"}));
     QCOMPARE(station.callState().visit, QStringLiteral("02/03/2026001"));
     QCOMPARE(station.callState().analysis, QStringLiteral("HÉMATO"));
@@ -116,7 +116,7 @@ void TestCalling::lastAnalysisOfAMiddlePatientSelectsTheNext() {
     StationFixture station(db);
     station.clickPatient(1);
     QVERIFY(station.clickAnalysis(QStringLiteral("SÉROLOGIE")));
-    QCOMPARE(station.display->Label1->text(), QStringLiteral("007"));
+    QCOMPARE(station.display->shownTicket(), QStringLiteral("007"));
     QCOMPARE(station.player.clips, clips({"TADKIRA", "FA7"}));
     QCOMPARE(station.selectedPatient(), 1);
     QCOMPARE(station.patientTiles().tile(1)->text(0), QStringLiteral("A12"));
@@ -141,7 +141,7 @@ void TestCalling::ticketThatIsNoNumberIsShownOnlyThenValidated() {
     station.openDisplay();
     station.clickPatient(2);
     QVERIFY(station.clickAnalysis(QStringLiteral("COAG")));
-    QCOMPARE(station.display->Label1->text(), QStringLiteral("A12"));
+    QCOMPARE(station.display->shownTicket(), QStringLiteral("A12"));
     QCOMPARE(station.player.clips, noClips);
     QVERIFY(station.mark("02/03/2026003", "COAG").isEmpty());
     QVERIFY(!station.message().isEmpty());
@@ -164,8 +164,8 @@ void TestCalling::callWithTheDisplayClosed() {
     QVERIFY(!station.display->isVisible());
     station.openDisplay();
     QVERIFY(station.display->isVisible());
-    QCOMPARE(station.display->Label1->text(), QStringLiteral("007"));
-    QCOMPARE(station.display->Label3->text(), QStringLiteral("SÉROLOGIE"));
+    QCOMPARE(station.display->shownTicket(), QStringLiteral("007"));
+    QCOMPARE(station.display->shownAnalysis(), QStringLiteral("SÉROLOGIE"));
 }
 
 void TestCalling::recall() {
@@ -178,16 +178,16 @@ void TestCalling::recall() {
     // Display open before any call: the placeholders.
     station.openDisplay();
     station.recall();
-    QCOMPARE(station.display->Label1->text(), QStringLiteral("0"));
-    QCOMPARE(station.display->Label3->text(), QStringLiteral("0"));
+    QCOMPARE(station.display->shownTicket(), QStringLiteral("0"));
+    QCOMPARE(station.display->shownAnalysis(), QStringLiteral("0"));
     QCOMPARE(station.player.clips, clips({"TADKIRA", "FA0"}));
     // After a call: the call again, nothing written, the board as it was.
     station.clickPatient(3);
     QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
     station.player.clips.clear();
-    station.display->Label1->setText(QStringLiteral("x"));
+    part<QLabel>(*station.display, "Label1")->setText(QStringLiteral("x"));
     station.recall();
-    QCOMPARE(station.display->Label1->text(), QStringLiteral("305"));
+    QCOMPARE(station.display->shownTicket(), QStringLiteral("305"));
     QCOMPARE(station.player.clips, clips({"TADKIRA", "FA300", "WA", "FA5"}));
     QCOMPARE(station.window->board().rememberedPatient(), -1);
 }

@@ -1,4 +1,5 @@
 // The public display window: its bands, colours, fonts and texts as drawn offscreen, and closing.
+#include "WidgetParts.h"
 #include "platform/widgets/DigitalClock.h"
 #include "platform/widgets/Fonts.h"
 #include "ui/Afficher_Numero.h"
@@ -72,10 +73,10 @@ private slots:
         QVERIFY(display.isWindow());
         QVERIFY(display.windowState() & Qt::WindowMaximized);
         QCOMPARE(display.windowTitle(), QString());
-        QCOMPARE(display.Label1->text(), QStringLiteral("0"));
-        QCOMPARE(display.Label3->text(), QString());
-        QCOMPARE(display.cxLabel1->text(), QStringLiteral("التذكرة رقم"));
-        QVERIFY(display.Image2->pixmap().isNull());
+        QCOMPARE(display.shownTicket(), QStringLiteral("0"));
+        QCOMPARE(display.shownAnalysis(), QString());
+        QCOMPARE(part<QLabel>(display, "cxLabel1")->text(), QStringLiteral("التذكرة رقم"));
+        QVERIFY(part<QLabel>(display, "Image2")->pixmap().isNull());
     }
 
     void bandsFromTopToBottom_data() {
@@ -99,12 +100,16 @@ private slots:
         QFETCH(QRect, geometry);
         TFAfficher_Numero display;
         layOut(display);
-        const QHash<QString, QWidget*> parts{
-            {"Panel2", display.Panel2},     {"Image2", display.Image2},
-            {"cxLabel1", display.cxLabel1}, {"Panel1", display.Panel1},
-            {"Label1", display.Label1},     {"Panel4", display.Panel4},
-            {"Image1", display.Image1},     {"ElClock1", display.ElClock1},
-            {"Panel3", display.Panel3},     {"Label3", display.Label3}};
+        const QHash<QString, QWidget*> parts{{"Panel2", part<QWidget>(display, "Panel2")},
+                                             {"Image2", part<QLabel>(display, "Image2")},
+                                             {"cxLabel1", part<QLabel>(display, "cxLabel1")},
+                                             {"Panel1", part<QWidget>(display, "Panel1")},
+                                             {"Label1", part<QLabel>(display, "Label1")},
+                                             {"Panel4", part<QWidget>(display, "Panel4")},
+                                             {"Image1", part<QLabel>(display, "Image1")},
+                                             {"ElClock1", part<DigitalClock>(display, "ElClock1")},
+                                             {"Panel3", part<QWidget>(display, "Panel3")},
+                                             {"Label3", part<QLabel>(display, "Label3")}};
         QCOMPARE(inWindow(parts.value(band), &display), geometry);
     }
 
@@ -112,26 +117,30 @@ private slots:
         TFAfficher_Numero display;
         QCOMPARE(display.font().family(), QStringLiteral("Tahoma"));
         QCOMPARE(display.font().pixelSize(), 11);
-        QCOMPARE(display.cxLabel1->font().family(), QStringLiteral("Calibri"));
-        QCOMPARE(display.cxLabel1->font().pixelSize(), 57);
-        QCOMPARE(display.cxLabel1->alignment(), Qt::AlignHCenter | Qt::AlignBottom);
-        QCOMPARE(display.Label1->font().family(), QStringLiteral("Tahoma"));
-        QCOMPARE(display.Label1->font().pixelSize(), 280);
-        QCOMPARE(display.Label1->alignment(), Qt::AlignCenter);
-        QCOMPARE(display.ElClock1->font().pixelSize(), 48);
-        QCOMPARE(display.Label3->font().family(), QStringLiteral("Calibri"));
-        QCOMPARE(display.Label3->font().pixelSize(), 53);
-        QVERIFY(display.Label3->font().bold());
-        QCOMPARE(display.Label3->alignment(), Qt::AlignHCenter | Qt::AlignTop);
-        QVERIFY(!display.Label3->wordWrap());
+        QCOMPARE(part<QLabel>(display, "cxLabel1")->font().family(), QStringLiteral("Calibri"));
+        QCOMPARE(part<QLabel>(display, "cxLabel1")->font().pixelSize(), 57);
+        QCOMPARE(part<QLabel>(display, "cxLabel1")->alignment(),
+                 Qt::AlignHCenter | Qt::AlignBottom);
+        QCOMPARE(part<QLabel>(display, "Label1")->font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(part<QLabel>(display, "Label1")->font().pixelSize(), 280);
+        QCOMPARE(part<QLabel>(display, "Label1")->alignment(), Qt::AlignCenter);
+        QCOMPARE(part<DigitalClock>(display, "ElClock1")->font().pixelSize(), 48);
+        QCOMPARE(part<QLabel>(display, "Label3")->font().family(), QStringLiteral("Calibri"));
+        QCOMPARE(part<QLabel>(display, "Label3")->font().pixelSize(), 53);
+        QVERIFY(part<QLabel>(display, "Label3")->font().bold());
+        QCOMPARE(part<QLabel>(display, "Label3")->alignment(), Qt::AlignHCenter | Qt::AlignTop);
+        QVERIFY(!part<QLabel>(display, "Label3")->wordWrap());
         // The faces actually drawn: Tahoma itself, and Carlito for Calibri.
-        QCOMPARE(QFontInfo(display.Label1->font()).family(), QStringLiteral("Tahoma"));
-        QCOMPARE(QFontInfo(display.Label3->font()).family(), QStringLiteral("Carlito"));
+        QCOMPARE(QFontInfo(part<QLabel>(display, "Label1")->font()).family(),
+                 QStringLiteral("Tahoma"));
+        QCOMPARE(QFontInfo(part<QLabel>(display, "Label3")->font()).family(),
+                 QStringLiteral("Carlito"));
     }
 
     void arabicCaptionIsDrawnWithAnArabicFace() {
         TFAfficher_Numero display;
-        QTextLayout text(display.cxLabel1->text(), display.cxLabel1->font());
+        QTextLayout text(part<QLabel>(display, "cxLabel1")->text(),
+                         part<QLabel>(display, "cxLabel1")->font());
         text.beginLayout();
         text.createLine();
         text.endLayout();
@@ -153,8 +162,8 @@ private slots:
 
     void coloursAsDrawn() {
         TFAfficher_Numero display;
-        display.Label1->setText(QStringLiteral("305"));
-        display.Label3->setText(QStringLiteral("BIOCHIMIE"));
+        part<QLabel>(display, "Label1")->setText(QStringLiteral("305"));
+        part<QLabel>(display, "Label3")->setText(QStringLiteral("BIOCHIMIE"));
         layOut(display);
         const QImage image = display.grab().toImage();
         const QColor teal = rgb(0, 126, 153);
@@ -198,12 +207,12 @@ private slots:
         QFETCH(bool, elided);
 
         TFAfficher_Numero display;
-        display.Label3->setText(type);
+        part<QLabel>(display, "Label3")->setText(type);
         QVERIFY(display.minimumSizeHint().width() <= width);
         layOut(display, width);
-        QCOMPARE(display.Label3->width(), width);
+        QCOMPARE(part<QLabel>(display, "Label3")->width(), width);
 
-        const FittedText shown = display.Label3->fitted();
+        const FittedText shown = part<FitLabel>(display, "Label3")->fitted();
         QCOMPARE(shown.lines.size(), lines);
         QCOMPARE(shown.font.pixelSize() < 53, shrunk);
         QCOMPARE(shown.lines.last().endsWith(u'…'), elided);
@@ -212,7 +221,7 @@ private slots:
 
         // White letters clear of the band's edges: nothing cut off at the sides or the bottom.
         const QImage image = display.grab().toImage();
-        const QRect band = inWindow(display.Label3, &display);
+        const QRect band = inWindow(part<QLabel>(display, "Label3"), &display);
         QRect ink;
         for (int y = band.top(); y <= band.bottom(); ++y)
             for (int x = band.left(); x <= band.right(); ++x)
@@ -238,8 +247,8 @@ private slots:
         layOut(display);
         if (QPixmap(QStringLiteral(":/images/emblem50x56.png")).isNull())
             QSKIP("no emblem picture in the resources");
-        QCOMPARE(display.Image1->pixmap().size(), QSize(50, 56));
-        QCOMPARE(display.Image1->alignment(), Qt::AlignLeft | Qt::AlignTop);
+        QCOMPARE(part<QLabel>(display, "Image1")->pixmap().size(), QSize(50, 56));
+        QCOMPARE(part<QLabel>(display, "Image1")->alignment(), Qt::AlignLeft | Qt::AlignTop);
         const QImage image = display.grab().toImage();
         QVERIFY(countPixels(image, QRect(960, 486, 50, 56), Qt::white) > 100);
     }
@@ -247,11 +256,11 @@ private slots:
     void clockShowsTheTimeEverySecond() {
         TFAfficher_Numero display;
         QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"))
-                    .match(display.ElClock1->text())
+                    .match(part<DigitalClock>(display, "ElClock1")->text())
                     .hasMatch());
-        QVERIFY(display.ElClock1->timer()->isActive());
-        QCOMPARE(display.ElClock1->timer()->interval(), 1000);
-        QCOMPARE(display.ElClock1->alignment(), Qt::AlignCenter);
+        QVERIFY(part<DigitalClock>(display, "ElClock1")->timer()->isActive());
+        QCOMPARE(part<DigitalClock>(display, "ElClock1")->timer()->interval(), 1000);
+        QCOMPARE(part<DigitalClock>(display, "ElClock1")->alignment(), Qt::AlignCenter);
     }
 
     void closingHidesAndKeepsTheTexts() {
@@ -262,19 +271,19 @@ private slots:
                 [&] { hiddenWhenSignalled = !display.isVisible(); });
         display.show();
         QVERIFY(QTest::qWaitForWindowExposed(&display));
-        display.Label1->setText(QStringLiteral("42"));
-        display.Label3->setText(QStringLiteral("HEMATOLOGIE"));
+        part<QLabel>(display, "Label1")->setText(QStringLiteral("42"));
+        part<QLabel>(display, "Label3")->setText(QStringLiteral("HEMATOLOGIE"));
         QVERIFY(display.close());
         QVERIFY(!display.isVisible());
         QCOMPARE(closed.count(), 1);
         QVERIFY(hiddenWhenSignalled);
         // A call while hidden changes the texts without showing the window.
-        display.Label1->setText(QStringLiteral("43"));
+        part<QLabel>(display, "Label1")->setText(QStringLiteral("43"));
         QVERIFY(!display.isVisible());
         display.show();
         QVERIFY(QTest::qWaitForWindowExposed(&display));
-        QCOMPARE(display.Label1->text(), QStringLiteral("43"));
-        QCOMPARE(display.Label3->text(), QStringLiteral("HEMATOLOGIE"));
+        QCOMPARE(display.shownTicket(), QStringLiteral("43"));
+        QCOMPARE(display.shownAnalysis(), QStringLiteral("HEMATOLOGIE"));
         QVERIFY(display.close());
         QCOMPARE(closed.count(), 2);
     }
@@ -282,8 +291,8 @@ private slots:
     void recentCallsStripIsOffByDefault() {
         TFAfficher_Numero display;
         layOut(display);
-        QVERIFY(!display.recentCalls->isVisibleTo(&display));
-        QCOMPARE(inWindow(display.Label1, &display), QRect(0, 206, 1023, 280));
+        QVERIFY(!display.recentCallsStrip().isVisibleTo(&display));
+        QCOMPARE(inWindow(part<QLabel>(display, "Label1"), &display), QRect(0, 206, 1023, 280));
     }
 
     void recentCallsNewestFirstWithoutRepeats() {
@@ -312,21 +321,21 @@ private slots:
     void recentCallsLayout() {
         QFETCH(QSize, size);
         TFAfficher_Numero display;
-        display.Label1->setText(QStringLiteral("1305"));
-        display.Label3->setText(QStringLiteral("BIOCHIMIE"));
-        display.recentCalls->show();
+        part<QLabel>(display, "Label1")->setText(QStringLiteral("1305"));
+        part<QLabel>(display, "Label3")->setText(QStringLiteral("BIOCHIMIE"));
+        display.recentCallsStrip().show();
         const QStringList analyses{"BIOCHIMIE", "HEMATOLOGIE", "SEROLOGIE",
                                    "HORMONOLOGIE ET IMMUNOLOGIE SPECIALISEE", "PARASITOLOGIE"};
         for (int i = 0; i < analyses.size(); ++i)
-            display.recentCalls->addCall(QString::number(1301 + i), analyses[i]);
-        display.recentCalls->blinkTimer()->stop(); // drawn in its shown state
+            display.recentCallsStrip().addCall(QString::number(1301 + i), analyses[i]);
+        display.recentCallsStrip().blinkTimer()->stop(); // drawn in its shown state
         layOutAt(display, size);
         const QImage image = display.grab().toImage();
         const QColor yellow = rgb(255, 242, 6);
 
-        QCOMPARE(display.Label1->font().pixelSize(), 280);
-        const QRect number = inWindow(display.Label1, &display);
-        const QRect strip = inWindow(display.recentCalls, &display);
+        QCOMPARE(part<QLabel>(display, "Label1")->font().pixelSize(), 280);
+        const QRect number = inWindow(part<QLabel>(display, "Label1"), &display);
+        const QRect strip = inWindow(&display.recentCallsStrip(), &display);
         QVERIFY(!number.intersects(strip));
         QCOMPARE(strip.top(), number.top());
         QCOMPARE(strip.bottom(), number.bottom());
@@ -337,17 +346,20 @@ private slots:
         QVERIFY2(ink.height() > 180 && ink.height() < 230,
                  qPrintable(QString::number(ink.height())));
 
-        QCOMPARE(display.recentCalls->tickets(), (QStringList{"1305", "1304", "1303", "1302"}));
+        QCOMPARE(display.recentCallsStrip().tickets(),
+                 (QStringList{"1305", "1304", "1303", "1302"}));
         QRect previous;
         for (int i = 0; i < RecentCallsStrip::rowCount; ++i) {
             const QRect row =
-                inWindow(display.recentCalls->numberLabels()[i]->parentWidget(), &display);
+                inWindow(display.recentCallsStrip().numberLabels()[i]->parentWidget(), &display);
             QVERIFY(strip.contains(row));
             QVERIFY(!row.intersects(previous));
             QVERIFY(previous.isNull() || row.top() > previous.bottom());
             previous = row;
-            const QRect rowNumber = inWindow(display.recentCalls->numberLabels()[i], &display);
-            const QRect rowAnalysis = inWindow(display.recentCalls->analysisLabels()[i], &display);
+            const QRect rowNumber =
+                inWindow(display.recentCallsStrip().numberLabels()[i], &display);
+            const QRect rowAnalysis =
+                inWindow(display.recentCallsStrip().analysisLabels()[i], &display);
             QVERIFY(!rowNumber.intersects(rowAnalysis));
             const QRect numberInk = inkOf(image, row, yellow);
             QVERIFY(!numberInk.isNull());
@@ -357,17 +369,17 @@ private slots:
             QVERIFY(rowAnalysis.contains(textInk));
         }
         // The long name is cut to its row.
-        QVERIFY(display.recentCalls->analysisLabels()[1]->text().endsWith(QChar(0x2026)) ||
-                display.recentCalls->analysisLabels()[1]->fontMetrics().horizontalAdvance(
-                    display.recentCalls->analysisLabels()[1]->text()) <=
-                    display.recentCalls->analysisLabels()[1]->width());
+        QVERIFY(display.recentCallsStrip().analysisLabels()[1]->text().endsWith(QChar(0x2026)) ||
+                display.recentCallsStrip().analysisLabels()[1]->fontMetrics().horizontalAdvance(
+                    display.recentCallsStrip().analysisLabels()[1]->text()) <=
+                    display.recentCallsStrip().analysisLabels()[1]->width());
     }
 
     void newestNumberBlinksThreeTimes() {
         TFAfficher_Numero display;
-        display.recentCalls->show();
+        display.recentCallsStrip().show();
         layOutAt(display, QSize(1280, 720));
-        RecentCallsStrip* strip = display.recentCalls;
+        RecentCallsStrip* strip = &display.recentCallsStrip();
         strip->addCall(QStringLiteral("41"), QStringLiteral("BIOCHIMIE"));
         strip->addCall(QStringLiteral("42"), QStringLiteral("HEMATOLOGIE"));
         QVERIFY(strip->blinkTimer()->isActive());
@@ -402,15 +414,15 @@ private slots:
         if (path.isEmpty())
             QSKIP("set RECENT_CALLS_SCREENSHOT to a .png path to get a picture");
         TFAfficher_Numero display;
-        display.recentCalls->show();
+        display.recentCallsStrip().show();
         for (const char* call :
              {"302 SEROLOGIE", "303 BIOCHIMIE", "304 HEMATOLOGIE", "305 BIOCHIMIE"}) {
             const QStringList parts = QString::fromLatin1(call).split(' ');
-            display.recentCalls->addCall(parts[0], parts[1]);
+            display.recentCallsStrip().addCall(parts[0], parts[1]);
         }
-        display.recentCalls->blinkTimer()->stop();
-        display.Label1->setText(QStringLiteral("305"));
-        display.Label3->setText(QStringLiteral("BIOCHIMIE"));
+        display.recentCallsStrip().blinkTimer()->stop();
+        part<QLabel>(display, "Label1")->setText(QStringLiteral("305"));
+        part<QLabel>(display, "Label3")->setText(QStringLiteral("BIOCHIMIE"));
         layOutAt(display, QSize(1280, 720));
         QVERIFY(display.grab().save(QString::fromLocal8Bit(path)));
     }
@@ -421,8 +433,8 @@ private slots:
         if (path.isEmpty())
             QSKIP("set DISPLAY_SCREENSHOT to a .png path to get a picture");
         TFAfficher_Numero display;
-        display.Label1->setText(QStringLiteral("305"));
-        display.Label3->setText(QStringLiteral("BIOCHIMIE"));
+        part<QLabel>(display, "Label1")->setText(QStringLiteral("305"));
+        part<QLabel>(display, "Label3")->setText(QStringLiteral("BIOCHIMIE"));
         layOut(display);
         QVERIFY(display.grab().save(QString::fromLocal8Bit(path)));
     }

@@ -1,6 +1,7 @@
 // The public display's screen: named, else the one without the main window, and back on its
 // screen when that screen is plugged in again. Two virtual screens of Qt's offscreen platform,
 // plugged and unplugged through its configuration.
+#include "WidgetParts.h"
 #include "ui/Afficher_Numero.h"
 #include "ui/DisplayScreen.h"
 
@@ -94,9 +95,9 @@ private slots:
         QFETCH(QString, expected);
         putMainWindowOn(mainScreen);
         TFAfficher_Numero display;
-        display.screenChoice->setMainWindow(&mainWindow);
-        display.screenChoice->setScreenName(setting);
-        display.screenChoice->place();
+        display.screenChoice().setMainWindow(&mainWindow);
+        display.screenChoice().setScreenName(setting);
+        display.screenChoice().place();
         display.showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(&display));
         QCOMPARE(display.screen()->name(), expected);
@@ -106,10 +107,10 @@ private slots:
     void oneScreenStaysWhereItIs() {
         setScreens(false);
         TFAfficher_Numero display;
-        display.screenChoice->setMainWindow(&mainWindow);
-        QCOMPARE(display.screenChoice->chosenScreen(), nullptr);
-        display.screenChoice->setScreenName(QStringLiteral("HDMI-TV"));
-        QCOMPARE(display.screenChoice->chosenScreen(), nullptr);
+        display.screenChoice().setMainWindow(&mainWindow);
+        QCOMPARE(display.screenChoice().chosenScreen(), nullptr);
+        display.screenChoice().setScreenName(QStringLiteral("HDMI-TV"));
+        QCOMPARE(display.screenChoice().chosenScreen(), nullptr);
     }
 
     void backOnItsScreenWhenPluggedAgain_data() {
@@ -121,9 +122,9 @@ private slots:
     void backOnItsScreenWhenPluggedAgain() {
         QFETCH(QString, setting);
         TFAfficher_Numero display;
-        display.screenChoice->setMainWindow(&mainWindow);
-        display.screenChoice->setScreenName(setting);
-        display.screenChoice->place();
+        display.screenChoice().setMainWindow(&mainWindow);
+        display.screenChoice().setScreenName(setting);
+        display.screenChoice().place();
         display.showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(&display));
         QCOMPARE(display.screen()->name(), QStringLiteral("HDMI-TV"));
@@ -138,13 +139,13 @@ private slots:
 
     void hiddenDisplayIsPlacedAtItsNextShowing() {
         TFAfficher_Numero display;
-        display.screenChoice->setMainWindow(&mainWindow);
-        display.screenChoice->place();
-        QCOMPARE(display.screenChoice->placedOn(), QStringLiteral("HDMI-TV"));
+        display.screenChoice().setMainWindow(&mainWindow);
+        display.screenChoice().place();
+        QCOMPARE(display.screenChoice().placedOn(), QStringLiteral("HDMI-TV"));
         setScreens(false);
         setScreens(true); // plugged while hidden: nothing moves now
         QVERIFY(!display.isVisible());
-        display.screenChoice->place();
+        display.screenChoice().place();
         display.showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(&display));
         QCOMPARE(display.screen()->name(), QStringLiteral("HDMI-TV"));

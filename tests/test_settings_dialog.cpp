@@ -1,5 +1,6 @@
 // The options at work: the settings file handed to the announcement and the display, the
 // "Réglages" dialog (bad values shown, save, test button, recordings list) and its two ways in.
+#include "WidgetParts.h"
 #include "announce/Announce.h"
 #include "platform/services/WavePlayer.h"
 #include "ui/Afficher_Numero.h"
@@ -68,9 +69,9 @@ private slots:
         TFAfficher_Numero display;
         options.attachDisplay(&display);
         QVERIFY(options.problems().isEmpty());
-        QVERIFY(display.recentCalls->isHidden());
+        QVERIFY(display.recentCallsStrip().isHidden());
         options.recordCall(QStringLiteral("12"), QStringLiteral("BIOCHIMIE"));
-        QVERIFY(display.recentCalls->tickets().isEmpty());
+        QVERIFY(display.recentCallsStrip().tickets().isEmpty());
         options.announcer().announce(305);
         QCOMPARE(player.clips, announce::clipNames(305));
         QCOMPARE(player.devices.last(), QStringLiteral("default"));
@@ -86,9 +87,9 @@ private slots:
         StationOptions options(player, ini, &window);
         TFAfficher_Numero display;
         options.attachDisplay(&display);
-        QVERIFY(!display.recentCalls->isHidden());
+        QVERIFY(!display.recentCallsStrip().isHidden());
         options.recordCall(QStringLiteral("12"), QStringLiteral("BIOCHIMIE"));
-        QCOMPARE(display.recentCalls->tickets(), QStringList{"12"});
+        QCOMPARE(display.recentCallsStrip().tickets(), QStringList{"12"});
         options.announcer().announce(7);
         QCOMPARE(player.clips, (QStringList{"CHIME", "TICKET", "FR7"}));
         QCOMPARE(player.devices.last(), QStringLiteral("lab"));
@@ -126,7 +127,7 @@ private slots:
         QCOMPARE(saved.settings.leadInMs, 500);
         QCOMPARE(options.settings(), saved.settings); // re-read and applied
         QVERIFY(options.problems().isEmpty());
-        QVERIFY(!display.recentCalls->isHidden());
+        QVERIFY(!display.recentCallsStrip().isHidden());
         options.announcer().announce(7);
         QCOMPARE(player.clips, (QStringList{"SILENCE", "TADKIRA", "FA7", "TICKET", "FR7"}));
     }

@@ -33,20 +33,20 @@ private slots:
         StationFixture station(db);
         QVERIFY(station.window->stationOptions().problems().isEmpty());
         station.openDisplay();
-        QVERIFY(!station.display->recentCalls->isHidden());
+        QVERIFY(!station.display->recentCallsStrip().isHidden());
         station.clickPatient(3);
         QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
         QCOMPARE(station.player.clips, (QStringList{"CHIME", "TADKIRA", "FA300", "WA", "FA5",
                                                     "TICKET", "FRC300", "FR5"}));
-        QCOMPARE(station.display->recentCalls->tickets(), QStringList{"305"});
-        QCOMPARE(station.display->recentCalls->analysisLabels().first()->text(),
+        QCOMPARE(station.display->recentCallsStrip().tickets(), QStringList{"305"});
+        QCOMPARE(station.display->recentCallsStrip().analysisLabels().first()->text(),
                  QStringLiteral("HÉMATO"));
         QCOMPARE(station.mark("02/03/2026004", "HÉMATO"), QStringLiteral("True"));
 
         station.player.clips.clear();
         station.recall(); // the recall
         QCOMPARE(station.player.clips.first(), QStringLiteral("CHIME"));
-        QCOMPARE(station.display->recentCalls->tickets(), QStringList{"305"});
+        QCOMPARE(station.display->recentCallsStrip().tickets(), QStringList{"305"});
     }
 
     void damagedFileStartsWithTheDefaults() {
@@ -58,7 +58,7 @@ private slots:
         station.clickPatient(3);
         QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
         QCOMPARE(station.player.clips, (QStringList{"TADKIRA", "FA300", "WA", "FA5"}));
-        QVERIFY(station.display->recentCalls->isHidden());
+        QVERIFY(station.display->recentCallsStrip().isHidden());
     }
 };
 

@@ -36,8 +36,14 @@ void setTextColour(QLabel* label, const QColor& colour) {
     label->setPalette(palette);
 }
 
-QWidget* band(QWidget* parent, int height, int colour) {
-    auto* panel = new QWidget(parent);
+// A widget of the window under its window definition name.
+template <class Widget> Widget* named(Widget* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QWidget* band(QWidget* parent, const char* name, int height, int colour) {
+    auto* panel = named(new QWidget(parent), name);
     paintBackground(panel, colour);
     if (height > 0)
         panel->setFixedHeight(height);
@@ -81,50 +87,10 @@ TFAfficher_Numero::TFAfficher_Numero(QWidget* parent) : QWidget(parent, Qt::Wind
     if (!emblem.isNull())
         setWindowIcon(emblem);
 
-    Panel2 = band(this, 129, windowColour);
-    Image2 = new QLabel(Panel2);
-    Image2->setAlignment(Qt::AlignCenter);
-    fill(Panel2, Image2);
-
-    cxLabel1 = new QLabel(QStringLiteral("التذكرة رقم"), this);
-    cxLabel1->setFixedHeight(77);
-    cxLabel1->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    cxLabel1->setFont(pixelFont(QStringLiteral("Calibri"), 57));
-    setTextColour(cxLabel1, Qt::white);
-    keepBaseline(cxLabel1);
-
-    Panel1 = band(this, 0, windowColour);
-    Label1 = new QLabel(QStringLiteral("0"), Panel1);
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setFont(pixelFont(QStringLiteral("Tahoma"), 280));
-    setTextColour(Label1, winColor(numberColour));
-    fill(Panel1, Label1);
-    addRecentCallsStrip();
-
-    Panel4 = band(this, 62, windowColour);
-    // The clock sits at a fixed place, a pixel above the band's top edge, outside any layout.
-    ElClock1 = new DigitalClock(Panel4);
-    ElClock1->setGeometry(8, -1, 203, 65);
-    ElClock1->setFont(pixelFont(QStringLiteral("Calibri"), 48));
-    paintBackground(ElClock1, clockColour);
-    setTextColour(ElClock1, Qt::white);
-    Image1 = new QLabel(Panel4);
-    Image1->setFixedSize(63, 62);
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    if (!emblem.isNull())
-        Image1->setPixmap(emblem);
-    auto* clockRow = new QHBoxLayout(Panel4);
-    clockRow->setContentsMargins(0, 0, 0, 0);
-    clockRow->addStretch();
-    clockRow->addWidget(Image1);
-
-    Panel3 = band(this, 75, analysisBandColour);
-    Label3 = new FitLabel(Panel3);
-    Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label3->setFont(pixelFont(QStringLiteral("Calibri"), 53, true));
-    paintBackground(Label3, analysisLabelColour);
-    setTextColour(Label3, Qt::white);
-    fill(Panel3, Label3);
+    createCaptionBands();
+    createNumberBand();
+    createClockBand(emblem);
+    createAnalysisBand();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -136,15 +102,68 @@ TFAfficher_Numero::TFAfficher_Numero(QWidget* parent) : QWidget(parent, Qt::Wind
     column->addWidget(Panel3);
 }
 
+void TFAfficher_Numero::createCaptionBands() {
+    Panel2 = band(this, "Panel2", 129, windowColour);
+    Image2 = named(new QLabel(Panel2), "Image2");
+    Image2->setAlignment(Qt::AlignCenter);
+    fill(Panel2, Image2);
+
+    cxLabel1 = named(new QLabel(QStringLiteral("التذكرة رقم"), this), "cxLabel1");
+    cxLabel1->setFixedHeight(77);
+    cxLabel1->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    cxLabel1->setFont(pixelFont(QStringLiteral("Calibri"), 57));
+    setTextColour(cxLabel1, Qt::white);
+    keepBaseline(cxLabel1);
+}
+
+void TFAfficher_Numero::createNumberBand() {
+    Panel1 = band(this, "Panel1", 0, windowColour);
+    Label1 = named(new QLabel(QStringLiteral("0"), Panel1), "Label1");
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setFont(pixelFont(QStringLiteral("Tahoma"), 280));
+    setTextColour(Label1, winColor(numberColour));
+    fill(Panel1, Label1);
+    addRecentCallsStrip();
+}
+
+void TFAfficher_Numero::createClockBand(const QPixmap& emblem) {
+    Panel4 = band(this, "Panel4", 62, windowColour);
+    // The clock sits at a fixed place, a pixel above the band's top edge, outside any layout.
+    ElClock1 = named(new DigitalClock(Panel4), "ElClock1");
+    ElClock1->setGeometry(8, -1, 203, 65);
+    ElClock1->setFont(pixelFont(QStringLiteral("Calibri"), 48));
+    paintBackground(ElClock1, clockColour);
+    setTextColour(ElClock1, Qt::white);
+    Image1 = named(new QLabel(Panel4), "Image1");
+    Image1->setFixedSize(63, 62);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (!emblem.isNull())
+        Image1->setPixmap(emblem);
+    auto* clockRow = new QHBoxLayout(Panel4);
+    clockRow->setContentsMargins(0, 0, 0, 0);
+    clockRow->addStretch();
+    clockRow->addWidget(Image1);
+}
+
+void TFAfficher_Numero::createAnalysisBand() {
+    Panel3 = band(this, "Panel3", 75, analysisBandColour);
+    Label3 = named(new FitLabel(Panel3), "Label3");
+    Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label3->setFont(pixelFont(QStringLiteral("Calibri"), 53, true));
+    paintBackground(Label3, analysisLabelColour);
+    setTextColour(Label3, Qt::white);
+    fill(Panel3, Label3);
+}
+
 void TFAfficher_Numero::addRecentCallsStrip() {
-    recentCalls = new RecentCallsStrip(Panel1);
+    recentCalls = named(new RecentCallsStrip(Panel1), "recentCalls");
     recentCalls->hide();
     // Beside the number, not under it: the number keeps its band's height and its size.
     auto* row = static_cast<QBoxLayout*>(Panel1->layout());
     row->setDirection(QBoxLayout::LeftToRight);
     row->addWidget(recentCalls, 3);
     row->setStretchFactor(Label1, 7);
-    screenChoice = new DisplayScreen(this);
+    screenPlacement = new DisplayScreen(this);
 }
 
 void TFAfficher_Numero::closeEvent(QCloseEvent* event) {
@@ -158,4 +177,12 @@ void TFAfficher_Numero::showTicket(const QString& ticket, const QString& analysi
     Label1->setText(ticket);
     Label3->setText(analysis);
     Label1->repaint();
+}
+
+QString TFAfficher_Numero::shownTicket() const {
+    return Label1->text();
+}
+
+QString TFAfficher_Numero::shownAnalysis() const {
+    return Label3->text();
 }

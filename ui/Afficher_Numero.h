@@ -16,6 +16,30 @@ class TFAfficher_Numero : public QWidget {
 public:
     explicit TFAfficher_Numero(QWidget* parent = nullptr);
 
+    // Writes the called ticket and its analysis and draws the number at once, before the sound.
+    void showTicket(const QString& ticket, const QString& analysis);
+    QString shownTicket() const;
+    QString shownAnalysis() const;
+
+    // Options. The last calls at the right of the number band (hidden unless switched on), and
+    // the choice of the screen the window opens on.
+    RecentCallsStrip& recentCallsStrip() const { return *recentCalls; }
+    DisplayScreen& screenChoice() const { return *screenPlacement; }
+
+signals:
+    // The window was closed (and hidden); the main window clears its display-open flag.
+    void FormClose();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createCaptionBands();
+    void createNumberBand();
+    void createClockBand(const QPixmap& emblem);
+    void createAnalysisBand();
+    void addRecentCallsStrip();
+
     // Top band: plain window colour (its picture area holds no picture).
     QWidget* Panel2 = nullptr;
     QLabel* Image2 = nullptr;
@@ -31,22 +55,6 @@ public:
     // Analysis band, at the very bottom.
     QWidget* Panel3 = nullptr;
     FitLabel* Label3 = nullptr; // the analysis type, shrunk rather than cut when too wide
-
-    // Writes the called ticket and its analysis and draws the number at once, before the sound.
-    void showTicket(const QString& ticket, const QString& analysis);
-
-    // Options. The last calls at the right of the number band (hidden unless switched on), and
-    // the choice of the screen the window opens on.
     RecentCallsStrip* recentCalls = nullptr;
-    DisplayScreen* screenChoice = nullptr;
-
-signals:
-    // The window was closed (and hidden); the main window clears its display-open flag.
-    void FormClose();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    void addRecentCallsStrip();
+    DisplayScreen* screenPlacement = nullptr;
 };

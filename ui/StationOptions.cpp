@@ -45,18 +45,18 @@ StationOptions::StationOptions(WavePlayer& player, const QString& settingsFile, 
 
 void StationOptions::attachDisplay(TFAfficher_Numero* shownOn) {
     display = shownOn;
-    display->screenChoice->setMainWindow(mainWindow);
+    display->screenChoice().setMainWindow(mainWindow);
     apply(false);
 }
 
 void StationOptions::placeDisplay() {
     if (display)
-        display->screenChoice->place();
+        display->screenChoice().place();
 }
 
 void StationOptions::recordCall(const QString& ticket, const QString& analysis) {
     if (display && current.settings.recentCalls)
-        display->recentCalls->addCall(ticket, analysis);
+        display->recentCallsStrip().addCall(ticket, analysis);
 }
 
 void StationOptions::reload() {
@@ -68,11 +68,11 @@ void StationOptions::apply(bool reloadRecordings) {
     speaker.apply(current.settings, reloadRecordings);
     if (!display)
         return;
-    display->recentCalls->setVisible(current.settings.recentCalls);
-    const bool screenChanged = display->screenChoice->screenName() != current.settings.screen;
-    display->screenChoice->setScreenName(current.settings.screen);
+    display->recentCallsStrip().setVisible(current.settings.recentCalls);
+    const bool screenChanged = display->screenChoice().screenName() != current.settings.screen;
+    display->screenChoice().setScreenName(current.settings.screen);
     if (screenChanged && display->isVisible())
-        display->screenChoice->place();
+        display->screenChoice().place();
 }
 
 SettingsDialog* StationOptions::openDialog() {

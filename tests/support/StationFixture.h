@@ -2,25 +2,16 @@
 
 #include "RecordingWavePlayer.h"
 #include "TestDatabase.h"
+#include "WidgetParts.h"
 #include "board/CallWorkflow.h"
 #include "ui/Afficher_Numero.h"
 #include "ui/u_LISTE_TIRVO.h"
 
 #include <QWidget>
 #include <memory>
-#include <stdexcept>
 
 class Tile;
 class TileControl;
-
-// A widget of a window found by its object name (the window definition's component name); a
-// missing one ends the test with an exception naming it.
-template <class Widget> Widget* part(const QObject& window, const char* name) {
-    auto* found = window.findChild<Widget*>(QString::fromLatin1(name));
-    if (!found)
-        throw std::runtime_error(std::string("no widget named ") + name);
-    return found;
-}
 
 // The tickets of the patient tiles, in board order.
 QStringList tickets(const TileControl& patients);
