@@ -1,6 +1,7 @@
 // The spoken announcement: which clips a ticket number composes, the clips themselves, and the
 // real ALSA path, captured through a file sink.
 #include "RecordingWavePlayer.h"
+#include "StationTestMain.h"
 #include "announce/Announce.h"
 #include "announce/Announcer.h"
 #include "announce/ClipFormat.h"
@@ -647,5 +648,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAnnounce)
+STATION_TEST_MAIN(TestAnnounce)
 #include "test_announce.moc"

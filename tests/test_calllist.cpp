@@ -1,3 +1,4 @@
+#include "StationTestMain.h"
 #include "VisitCode.h"
 
 #include <QProcess>
@@ -92,5 +93,5 @@ void TestCallList::badOptionIsAnError() {
     QVERIFY(feeder.readAllStandardError().contains("valeur invalide"));
 }
 
-QTEST_GUILESS_MAIN(TestCallList)
+STATION_TEST_MAIN(TestCallList)
 #include "test_calllist.moc"

@@ -1,6 +1,7 @@
 // The optional calls table: the writer, the day's rows, the statistics window over a fixture
 // database, and the feeder's commands that make and remove the table.
 
+#include "StationTestMain.h"
 #include "TestDatabase.h"
 #include "stats/StatisticsCsv.h"
 #include "store/CallsTable.h"
@@ -292,5 +293,5 @@ void TestCallsTable::demoCallsMatchServedRows() {
     QVERIFY(figures.waiting > 20);
 }
 
-QTEST_MAIN(TestCallsTable)
+STATION_TEST_MAIN(TestCallsTable)
 #include "test_callstable.moc"

@@ -1,3 +1,4 @@
+#include "StationTestMain.h"
 #include "platform/widgets/DateEdit.h"
 
 #include <QApplication>
@@ -76,5 +77,5 @@ void TestDateEdit::calendarNamesMonthsAndDaysInFrench() {
     edit.closePopup();
 }
 
-QTEST_MAIN(TestDateEdit)
+STATION_TEST_MAIN(TestDateEdit)
 #include "test_dateedit.moc"

@@ -1,4 +1,5 @@
 // The public display window: its bands, colours, fonts and texts as drawn offscreen, and closing.
+#include "StationTestMain.h"
 #include "WidgetParts.h"
 #include "platform/widgets/DigitalClock.h"
 #include "platform/widgets/Fonts.h"
@@ -440,5 +441,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDisplay)
+STATION_TEST_MAIN(TestDisplay)
 #include "test_display.moc"

@@ -1,4 +1,5 @@
 // The faces the windows draw with, judged from what is drawn: bold must come out bold.
+#include "StationTestMain.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/StatusBar.h"
 #include "platform/widgets/TileControl.h"
@@ -128,5 +129,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFonts)
+STATION_TEST_MAIN(TestFonts)
 #include "test_fonts.moc"

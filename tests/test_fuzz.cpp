@@ -1,3 +1,4 @@
+#include "StationTestMain.h"
 #include "board/CallWorkflow.h"
 #include "platform/services/WavePlayer.h"
 #include "store/StationFile.h"
@@ -218,5 +219,5 @@ void TestFuzz::ticketNumber() {
     }
 }
 
-QTEST_GUILESS_MAIN(TestFuzz)
+STATION_TEST_MAIN(TestFuzz)
 #include "test_fuzz.moc"

@@ -1,5 +1,6 @@
 // The journal of calls: its lines, its rotation, and what a folder or disk that refuses does.
 
+#include "StationTestMain.h"
 #include "platform/services/CallJournal.h"
 
 #include <QDir>
@@ -163,5 +164,5 @@ void TestJournal::folderFollowsTheStateHome() {
     QCOMPARE(folder, expected);
 }
 
-QTEST_GUILESS_MAIN(TestJournal)
+STATION_TEST_MAIN(TestJournal)
 #include "test_journal.moc"

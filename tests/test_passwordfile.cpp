@@ -1,3 +1,4 @@
+#include "StationTestMain.h"
 #include "store/Connection.h"
 #include "store/DbError.h"
 #include "store/PasswordFile.h"
@@ -140,5 +141,5 @@ void TestPasswordFile::connectionTakesThePassword() {
     }
 }
 
-QTEST_GUILESS_MAIN(TestPasswordFile)
+STATION_TEST_MAIN(TestPasswordFile)
 #include "test_passwordfile.moc"

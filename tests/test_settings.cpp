@@ -1,4 +1,5 @@
 // The station's settings file: defaults, the round trip, bad values and damaged files.
+#include "StationTestMain.h"
 #include "platform/services/StationSettings.h"
 
 #include <QDir>
@@ -136,5 +137,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSettings)
+STATION_TEST_MAIN(TestSettings)
 #include "test_settings.moc"

@@ -1,5 +1,6 @@
 // The options at work: the settings file handed to the announcement and the display, the
 // "Réglages" dialog (bad values shown, save, test button, recordings list) and its two ways in.
+#include "StationTestMain.h"
 #include "WidgetParts.h"
 #include "announce/Announce.h"
 #include "platform/services/WavePlayer.h"
@@ -254,5 +255,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettingsDialog)
+STATION_TEST_MAIN(TestSettingsDialog)
 #include "test_settings_dialog.moc"

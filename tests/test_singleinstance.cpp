@@ -1,3 +1,4 @@
+#include "StationTestMain.h"
 #include "platform/services/SingleInstance.h"
 
 #include <QDir>
@@ -246,5 +247,5 @@ void TestSingleInstance::secondProcessEndsWithoutReadingTheStationFile() {
     first.waitForFinished();
 }
 
-QTEST_GUILESS_MAIN(TestSingleInstance)
+STATION_TEST_MAIN(TestSingleInstance)
 #include "test_singleinstance.moc"

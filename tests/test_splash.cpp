@@ -1,5 +1,6 @@
 // The splash: exact premultiplication, placement on the virtual desktop, and the window it shows.
 
+#include "StationTestMain.h"
 #include "ui/SplashScreen.h"
 
 #include <QGuiApplication>
@@ -250,5 +251,5 @@ void TestSplash::capturedWindowHasTheLogosTransparency() {
     QVERIFY(qAlpha(capture.pixel(300, 372)) > 0 && qAlpha(capture.pixel(300, 372)) < 255);
 }
 
-QTEST_MAIN(TestSplash)
+STATION_TEST_MAIN(TestSplash)
 #include "test_splash.moc"

@@ -1,3 +1,4 @@
+#include "StationTestMain.h"
 #include "store/StationFile.h"
 
 #include <QTemporaryDir>
@@ -66,5 +67,5 @@ void TestStationFile::hugeFileIsReadWhole() {
     QCOMPARE(lines.at(3), QStringLiteral("/base.fdb"));
 }
 
-QTEST_GUILESS_MAIN(TestStationFile)
+STATION_TEST_MAIN(TestStationFile)
 #include "test_stationfile.moc"

@@ -1,5 +1,6 @@
 // The day's figures from rows worked out by hand, and the CSV files read back.
 
+#include "StationTestMain.h"
 #include "stats/DayStatistics.h"
 #include "stats/StatisticsCsv.h"
 
@@ -282,5 +283,5 @@ void TestStatistics::figuresCsvReadBack() {
     QCOMPARE(lineStartingWith(lines, "2"), (QStringList{"2", "02/03/2026002", "2"}));
 }
 
-QTEST_GUILESS_MAIN(TestStatistics)
+STATION_TEST_MAIN(TestStatistics)
 #include "test_statistics.moc"

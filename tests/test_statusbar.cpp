@@ -1,4 +1,5 @@
 // The status bar: a text too long for its panel keeps its first words and shows whole on hover.
+#include "StationTestMain.h"
 #include "platform/widgets/StatusBar.h"
 
 #include <QHelpEvent>
@@ -85,5 +86,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStatusBar)
+STATION_TEST_MAIN(TestStatusBar)
 #include "test_statusbar.moc"

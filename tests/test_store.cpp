@@ -1,3 +1,4 @@
+#include "StationTestMain.h"
 #include "TestDatabase.h"
 #include "store/CallListStatements.h"
 #include "store/Connection.h"
@@ -196,5 +197,5 @@ void TestStore::statementTextsAreStoredExactly() {
     QCOMPARE(query.settings().queryRecCount, true);
 }
 
-QTEST_GUILESS_MAIN(TestStore)
+STATION_TEST_MAIN(TestStore)
 #include "test_store.moc"

@@ -1,3 +1,4 @@
+#include "StationTestMain.h"
 #include "TestDatabase.h"
 #include "store/Connection.h"
 #include "store/DbError.h"
@@ -42,5 +43,5 @@ void TestStoreServer::wrongPasswordIsRefused() {
     QVERIFY(!connection.isOpen());
 }
 
-QTEST_GUILESS_MAIN(TestStoreServer)
+STATION_TEST_MAIN(TestStoreServer)
 #include "test_store_server.moc"

@@ -1,3 +1,4 @@
+#include "StationTestMain.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/TileControl.h"
 
@@ -523,5 +524,5 @@ void TestTileControl::screenMatchesFullPaintWhileGrowing() {
     QCOMPARE(onScreen, full);
 }
 
-QTEST_MAIN(TestTileControl)
+STATION_TEST_MAIN(TestTileControl)
 #include "test_tilecontrol.moc"
