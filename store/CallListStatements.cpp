@@ -2,19 +2,13 @@
 
 namespace store::statements {
 
-namespace {
-QuerySettings fetchedQuery() {
-    return QuerySettings{1000, false, true};
-}
-} // namespace
-
 StatementText Liste_patient() {
     return {{QStringLiteral("Select DISTINCT COD_RECH,NUM_PAS,NOM_PAS,PRE_PAS,COLOR_SEXE,VALIDE "
                             "From  LISTE_TIRVO"),
              QStringLiteral("where (DAT_VIS=:DAT_VIS) and ((VALIDE = '')or(VALIDE is null))and "
                             "(TYPE_PARA <>'')  "),
              QString(), QString(), QString(), QString()},
-            QuerySettings{1000, true, false}};
+            QuerySettings{.trimFixedChar = false}};
 }
 
 StatementText Liste_ANALYSE_waiting() {
@@ -22,7 +16,7 @@ StatementText Liste_ANALYSE_waiting() {
              QStringLiteral("where (COD_RECH=:COD_RECH) and ((VALIDE = '')or(VALIDE is null))and "
                             "(TYPE_PARA <>'')"),
              QString(), QString(), QString(), QString()},
-            fetchedQuery()};
+            QuerySettings{}};
 }
 
 StatementText Update_valide() {
@@ -36,14 +30,14 @@ StatementText LISTE_TIRVO_VALIDE() {
                             "From  LISTE_TIRVO"),
              QStringLiteral("where (cast (DAT_VIS as date )=:DAT_VIS) and (VALIDE ='True')and "
                             "(TYPE_PARA <>'')")},
-            fetchedQuery()};
+            QuerySettings{}};
 }
 
 StatementText Liste_ANALYSE_served() {
     return {{QStringLiteral("Select * From  LISTE_TIRVO"),
              QStringLiteral("where (COD_RECH=:COD_RECH) and (VALIDE = 'True')and (TYPE_PARA <>'')"),
              QString(), QString(), QString(), QString()},
-            fetchedQuery()};
+            QuerySettings{}};
 }
 
 StatementText Update_Dvalide() {

@@ -1,4 +1,5 @@
--- The call-list table as the registration program creates it.
+-- The call-list table as the registration program creates it, and the sequence of its row numbers.
+-- The one definition of the table: the call-list tool and the test fixtures both run this script.
 create table LISTE_TIRVO (
   NUM_TIRVO integer not null primary key,
   COD_RECH varchar(13) not null,
@@ -13,3 +14,4 @@ create table LISTE_TIRVO (
   TYPE_PARA varchar(30),
   COLOR_SEXE integer
 );
+create sequence GEN_LISTE_TIRVO;
