@@ -346,16 +346,13 @@ void TLISTE_TIRVO::runStartSteps() {
     startRequested = true;
     state = StartState::Starting;
     try {
-        lines = store::readStationFile(env.workingFolder);
-        if (lines.size() < 4)
-            throw store::StationFileError(
-                QStringLiteral("Fichier Ch.txt incomplet : %1 ligne(s) au lieu de 4 au moins")
-                    .arg(lines.size())
-                    .toStdString());
-        UniConnection1.setDatabase(lines.at(3));
+        const store::StationFile station =
+            store::readStationFile(store::stationFileFolders(env.workingFolder));
+        lines = station.lines;
+        UniConnection1.setDatabase(station.databaseSpecification);
         UniConnection1.open();
         UniConnection1.setAutoCommit(true);
-        dxStatusBar1->setPanelText(4, lines.at(1));
+        dxStatusBar1->setPanelText(4, station.stationName);
         dxStatusBar1->setPanelText(6, localIPv4Address());
         cxDateEdit2->setDate(env.today());
         Liste_patient->close();
