@@ -34,9 +34,6 @@ class CallWorkflow {
 public:
     struct Parts {
         TileBoard* board = nullptr;
-        // The analyses of the last patient group built: an empty result makes the analysis
-        // click and the recall do nothing.
-        store::Query* analyses = nullptr;
         store::Query* markServed = nullptr;
         WavePlayer* player = nullptr;
         std::function<void(const QString&)> informationBox;

@@ -114,6 +114,10 @@ void TLISTE_TIRVO::createBoardAndCalls() {
     boardParts.analysisTiles = Liste_ANA;
     boardParts.patients = Liste_patient.get();
     boardParts.analyses = Liste_ANALYSE.get();
+    const auto boardAnalysesText = store::statements::boardWaitingAnalyses();
+    boardAnalyses = std::make_unique<store::Query>(UniConnection1, boardAnalysesText.lines,
+                                                   boardAnalysesText.settings);
+    boardParts.boardAnalyses = boardAnalyses.get();
     boardParts.workingDate = [this] { return cxDateEdit2->value(); };
     boardParts.analysisClicked = [this](Tile* tile) { ArticlesClick(tile); };
     boardParts.built = [this] { dxStatusBar1->setPanelText(messagePanel, QString()); };
@@ -130,7 +134,6 @@ void TLISTE_TIRVO::createBoardAndCalls() {
         };
     CallWorkflow::Parts callParts;
     callParts.board = tiles.get();
-    callParts.analyses = Liste_ANALYSE.get();
     callParts.markServed = Update_valide.get();
     callParts.player = player;
     callParts.informationBox = [this](const QString& text) { env.informationBox(this, text); };
