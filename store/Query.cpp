@@ -118,9 +118,7 @@ std::vector<Query::Column> describeColumns(IMessageMetadata* metadata) {
 struct Query::InputMessage {
     fb::Ref<IMessageMetadata> metadata;
     std::vector<unsigned char> buffer;
-    unsigned char* data() const {
-        return buffer.empty() ? nullptr : const_cast<unsigned char*>(buffer.data());
-    }
+    unsigned char* data() { return buffer.empty() ? nullptr : buffer.data(); }
 };
 
 Query::Query(Connection& owner, const QStringList& lines, QuerySettings settings)
@@ -228,7 +226,7 @@ void Query::run(bool fetch) {
 void Query::runOnce(bool fetch) {
     fb::Transaction transaction(connection.handle(), !fetch);
     prepare(transaction.get());
-    const InputMessage input = inputMessage();
+    InputMessage input = inputMessage();
     if (fetch) {
         fetchAll(transaction.get(), input);
     } else {
@@ -251,20 +249,19 @@ void Query::prepare(ITransaction* transaction) {
     columns = describeColumns(outputMetadata.get());
 }
 
-Query::InputMessage Query::inputMessage() const {
-    InputMessage input;
-    const unsigned total = unsigned(paramValues.size());
-    if (total == 0)
-        return input;
+// The layout: each value with the type it was bound with; text with its own length and
+// character set.
+static IMessageMetadata* describeParams(const std::vector<Query::Param>& params) {
     fb::Status status;
+    const unsigned total = unsigned(params.size());
     fb::Ref<IMetadataBuilder> builder(fb::master()->getMetadataBuilder(&status, total));
     for (unsigned i = 0; i < total; ++i) {
-        const Param& param = paramValues[i];
-        if (param.kind == Param::Kind::Date) {
+        const Query::Param& param = params[i];
+        if (param.kind == Query::Param::Kind::Date) {
             builder->setType(&status, i, SQL_TYPE_DATE + 1);
-        } else if (param.kind == Param::Kind::DateTime) {
+        } else if (param.kind == Query::Param::Kind::DateTime) {
             builder->setType(&status, i, SQL_TIMESTAMP + 1);
-        } else if (param.kind == Param::Kind::Integer) {
+        } else if (param.kind == Query::Param::Kind::Integer) {
             builder->setType(&status, i, SQL_INT64 + 1);
             builder->setScale(&status, i, 0);
         } else {
@@ -274,9 +271,17 @@ Query::InputMessage Query::inputMessage() const {
             builder->setCharSet(&status, i, param.text.charSet);
         }
     }
-    input.metadata.reset(builder->getMetadata(&status));
+    return builder->getMetadata(&status);
+}
+
+Query::InputMessage Query::inputMessage() const {
+    InputMessage input;
+    if (paramValues.empty())
+        return input;
+    fb::Status status;
+    input.metadata.reset(describeParams(paramValues));
     input.buffer.assign(input.metadata->getMessageLength(&status), 0);
-    for (unsigned i = 0; i < total; ++i) {
+    for (unsigned i = 0; i < paramValues.size(); ++i) {
         const Param& param = paramValues[i];
         unsigned char* data = input.buffer.data() + input.metadata->getOffset(&status, i);
         *reinterpret_cast<short*>(input.buffer.data() + input.metadata->getNullOffset(&status, i)) =
@@ -297,7 +302,7 @@ Query::InputMessage Query::inputMessage() const {
     return input;
 }
 
-void Query::fetchAll(ITransaction* transaction, const InputMessage& input) {
+void Query::fetchAll(ITransaction* transaction, InputMessage& input) {
     fb::Status status;
     const size_t length = outputMetadata->getMessageLength(&status);
     std::vector<unsigned char> fetched;

@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <vector>
 
 namespace Firebird {
@@ -73,6 +72,14 @@ public:
     // Forgets the prepared statement; the connection calls this before it detaches.
     void releaseStatement();
 
+    // A bound parameter value.
+    struct Param {
+        enum class Kind { Null, Text, Date, DateTime, Integer };
+        Kind kind = Kind::Null;
+        DbText text;
+        QDateTime moment;
+        qint64 integer = 0;
+    };
     struct Column {
         QString name;
         unsigned type = 0;
@@ -84,20 +91,13 @@ public:
     };
 
 private:
-    struct Param {
-        enum class Kind { Null, Text, Date, DateTime, Integer };
-        Kind kind = Kind::Null;
-        DbText text;
-        QDateTime moment;
-        qint64 integer = 0;
-    };
     struct InputMessage;
 
     void run(bool fetch);
     void runOnce(bool fetch);
     void prepare(Firebird::ITransaction* transaction);
     InputMessage inputMessage() const;
-    void fetchAll(Firebird::ITransaction* transaction, const InputMessage& input);
+    void fetchAll(Firebird::ITransaction* transaction, InputMessage& input);
     const unsigned char* field(const char* name, const Column** column) const;
 
     Connection& connection;
