@@ -52,10 +52,8 @@ void makeDatabase(const QString& path, int patients) {
     connection.setDatabase(path);
     connection.create();
     CallListWriter writer(connection);
+    // The table script also makes the indexes a laboratory's table has.
     writer.createTable();
-    // A call list of this size is indexed on its visit code in any real laboratory.
-    connection.executeImmediate(QStringLiteral("create index LISTE_TIRVO_COD_RECH on "
-                                               "LISTE_TIRVO (COD_RECH)"));
     const QStringList types = {"HÉMATO", "BIOCHIMIE", "SÉROLOGIE", "HORMONES", "URINES"};
     for (int p = 1; p <= patients; ++p) {
         for (int a = 0; a < analysesPerPatient; ++a) {
