@@ -180,7 +180,8 @@ Figures measure(Station& station, BareBoard& bare, StoreBoard& store, bool withP
         if (withPerVisit)
             perVisitTimes.push_back(milliseconds([&] { bare.perVisit(workingDay); }));
     }
-    return {median(stationTimes), median(floorTimes), withPerVisit ? median(perVisitTimes) : 0.0};
+    return {median(stationTimes), median(floorTimes), median(storeTimes),
+            withPerVisit ? median(perVisitTimes) : 0.0};
 }
 
 void embedded(int patients, bool indexes) {
