@@ -146,13 +146,15 @@ void Query::bindText(int index, const DbText& text) {
 void Query::bindDate(int index, QDate date) {
     Param& param = paramValues.at(size_t(index));
     param.kind = date.isValid() ? Param::Kind::Date : Param::Kind::Null;
-    param.moment = QDateTime(date, QTime(0, 0));
+    param.date = date;
+    param.time = QTime(0, 0);
 }
 
 void Query::bindDateTime(int index, const QDateTime& moment) {
     Param& param = paramValues.at(size_t(index));
     param.kind = moment.isValid() ? Param::Kind::DateTime : Param::Kind::Null;
-    param.moment = moment;
+    param.date = moment.date();
+    param.time = moment.time();
 }
 
 void Query::bindInteger(int index, qint64 number) {
@@ -287,10 +289,10 @@ Query::InputMessage Query::inputMessage() const {
         *reinterpret_cast<short*>(input.buffer.data() + input.metadata->getNullOffset(&status, i)) =
             param.kind == Param::Kind::Null ? -1 : 0;
         if (param.kind == Param::Kind::Date) {
-            *reinterpret_cast<ISC_DATE*>(data) = encodeDate(param.moment.date());
+            *reinterpret_cast<ISC_DATE*>(data) = encodeDate(param.date);
         } else if (param.kind == Param::Kind::DateTime) {
-            *reinterpret_cast<ISC_TIMESTAMP*>(data) = {encodeDate(param.moment.date()),
-                                                       encodeTime(param.moment.time())};
+            *reinterpret_cast<ISC_TIMESTAMP*>(data) = {encodeDate(param.date),
+                                                       encodeTime(param.time)};
         } else if (param.kind == Param::Kind::Integer) {
             *reinterpret_cast<qint64*>(data) = param.integer;
         } else if (param.kind == Param::Kind::Text) {

@@ -77,7 +77,9 @@ public:
         enum class Kind { Null, Text, Date, DateTime, Integer };
         Kind kind = Kind::Null;
         DbText text;
-        QDateTime moment;
+        // Kept apart: a QDateTime in local time looks up the time zone.
+        QDate date;
+        QTime time;
         qint64 integer = 0;
     };
     struct Column {
