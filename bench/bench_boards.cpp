@@ -7,7 +7,8 @@
 // - loopback server through a delay proxy of ours, 0, 0.25 and 1 ms each way, 60 and 400
 //   patients, with the client-server round trips of one rebuild.
 // Every figure is the median of 9 runs, the station and its floors interleaved.
-// Usage: bench_boards [--embedded-only]  (the network part needs the server on 127.0.0.1:3050)
+// Usage: bench_boards [--embedded-only | --network-only]  (the network part needs the server on
+// 127.0.0.1:3050)
 
 #include "BareBoard.h"
 #include "CallListWriter.h"
@@ -253,12 +254,14 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     StationApplication application(argc, argv);
     registerStationFonts();
-    const bool embeddedOnly = application.arguments().contains(QStringLiteral("--embedded-only"));
-    embedded(2000, true);
-    embedded(400, true);
-    embedded(60, true);
-    embedded(400, false);
-    if (embeddedOnly)
+    const QStringList arguments = application.arguments();
+    if (!arguments.contains(QStringLiteral("--network-only"))) {
+        embedded(2000, true);
+        embedded(400, true);
+        embedded(60, true);
+        embedded(400, false);
+    }
+    if (arguments.contains(QStringLiteral("--embedded-only")))
         return 0;
     network(60);
     network(400);
