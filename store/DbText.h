@@ -7,8 +7,8 @@
 
 namespace store {
 
-// The Firebird character set number of the text the station binds itself.
-enum CharSet : unsigned { CharSetUtf8 = 4 };
+// Firebird character set numbers the station deals with.
+enum CharSet : unsigned { CharSetNone = 0, CharSetOctets = 1, CharSetUtf8 = 4 };
 
 // A text value exactly as the database sent it: its bytes and their character set. Keys read from
 // a row are bound back with these bytes, so an update always matches the row it came from, also

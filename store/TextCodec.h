@@ -10,4 +10,6 @@ QString decodeUtf8OrWindows1252(const QByteArray& bytes);
 
 QString decodeWindows1252(const QByteArray& bytes);
 
+bool isValidUtf8(const QByteArray& bytes);
+
 } // namespace store
