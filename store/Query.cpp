@@ -37,18 +37,26 @@ ISC_TIME encodeTime(QTime time) {
                                   unsigned(time.second()), unsigned(time.msec() * 10));
 }
 
-// A date as ISO text, without going through local time (which would look up the time zone).
-QString dateText(ISC_DATE date) {
+QDate decodeDate(ISC_DATE date) {
     unsigned year = 0, month = 0, day = 0;
     fb::util()->decodeDate(date, &year, &month, &day);
-    return QDate(int(year), int(month), int(day)).toString(Qt::ISODate);
+    return QDate(int(year), int(month), int(day));
+}
+
+QTime decodeTime(ISC_TIME time) {
+    unsigned hours = 0, minutes = 0, seconds = 0, fractions = 0;
+    fb::util()->decodeTime(time, &hours, &minutes, &seconds, &fractions);
+    return QTime(int(hours), int(minutes), int(seconds), int(fractions / 10));
+}
+
+// A date as ISO text, without going through local time (which would look up the time zone).
+QString dateText(ISC_DATE date) {
+    return decodeDate(date).toString(Qt::ISODate);
 }
 
 QString timestampText(const ISC_TIMESTAMP& stamp) {
-    unsigned hours = 0, minutes = 0, seconds = 0, fractions = 0;
-    fb::util()->decodeTime(stamp.timestamp_time, &hours, &minutes, &seconds, &fractions);
-    const QTime time(int(hours), int(minutes), int(seconds), int(fractions / 10));
-    return dateText(stamp.timestamp_date) + QLatin1Char('T') + time.toString(Qt::ISODate);
+    return dateText(stamp.timestamp_date) + QLatin1Char('T') +
+           decodeTime(stamp.timestamp_time).toString(Qt::ISODate);
 }
 
 // Fixed-length text arrives padded to the column's byte width; keep as many trailing blanks as the
@@ -377,6 +385,18 @@ int Query::fieldInteger(const char* name) const {
     if (isText(*column))
         return textValue(data, *column, true).toString().trimmed().toInt();
     return 0;
+}
+
+QDateTime Query::fieldDateTime(const char* name) const {
+    const Column* column = nullptr;
+    const unsigned char* data = field(name, &column);
+    if (data && column->type == SQL_TIMESTAMP) {
+        const auto& stamp = *reinterpret_cast<const ISC_TIMESTAMP*>(data);
+        return QDateTime(decodeDate(stamp.timestamp_date), decodeTime(stamp.timestamp_time));
+    }
+    if (data && column->type == SQL_TYPE_DATE)
+        return QDateTime(decodeDate(*reinterpret_cast<const ISC_DATE*>(data)), QTime(0, 0));
+    return QDateTime();
 }
 
 } // namespace store

@@ -68,6 +68,9 @@ public:
     QString fieldText(const char* field) const;
     DbText fieldKey(const char* field) const;
     int fieldInteger(const char* field) const;
+    // A date or timestamp in local time; only where one is really read, since it looks up the
+    // time zone.
+    QDateTime fieldDateTime(const char* field) const;
 
     // Forgets the prepared statement; the connection calls this before it detaches.
     void releaseStatement();

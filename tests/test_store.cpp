@@ -26,6 +26,7 @@ private slots:
     void refreshSeesRowsCommittedMeanwhile();
     void refreshOfAClosedQueryFails();
     void updateChangesEveryRowOfTheKeys();
+    void datesReadAsTextAndAsMoments();
     void fixedCharKeepsOrTrimsBlanks();
     void keysOfSingleByteColumnsMatchTheirRows_data();
     void keysOfSingleByteColumnsMatchTheirRows();
@@ -187,6 +188,20 @@ void TestStore::updateChangesEveryRowOfTheKeys() {
     update.bindText(0, QStringLiteral("0"));
     update.bindText(1, QStringLiteral("0"));
     QCOMPARE(update.execute(), 0);
+}
+
+void TestStore::datesReadAsTextAndAsMoments() {
+    TestDatabase db({});
+    db.execute(QStringLiteral("create table T (S timestamp, D date); "
+                              "insert into T values ('2026-03-02 07:31:05', '2026-03-01')"));
+    Connection connection;
+    db.connect(connection);
+    Query query(connection, {QStringLiteral("select S, D from T")});
+    query.open();
+    QCOMPARE(query.fieldText("S"), QStringLiteral("2026-03-02T07:31:05"));
+    QCOMPARE(query.fieldText("D"), QStringLiteral("2026-03-01T00:00:00"));
+    QCOMPARE(query.fieldDateTime("S"), QDateTime(QDate(2026, 3, 2), QTime(7, 31, 5)));
+    QCOMPARE(query.fieldDateTime("D"), QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
 }
 
 void TestStore::fixedCharKeepsOrTrimsBlanks() {
