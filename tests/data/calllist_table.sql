@@ -1,0 +1,1 @@
+../../tools/calllist/calllist_table.sql
