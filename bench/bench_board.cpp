@@ -1,7 +1,8 @@
 // Prints the cost of the main board and of a call on an embedded database of 400 waiting
 // patients with 5 analyses each:
-// - one main-window build (patients query, 400 analyses queries, 2,400 tiles, drawing) against
-//   the floor, the same 401 statements through the store layer with no window;
+// - one main-window build (the patients query and one statement for all analyses, 2,400 tiles,
+//   drawing) against the old design's 401 statements through the store layer with no window
+//   (bench_boards measures the build against the floor of its own two statements);
 // - the station's resident memory with that board;
 // - a call: from the click to the public display's number drawn, and from the end of the sound
 //   to the rebuilt board with the patient selected again.
@@ -52,10 +53,8 @@ void makeDatabase(const QString& path, int patients) {
     connection.setDatabase(path);
     connection.create();
     CallListWriter writer(connection);
+    // The table script also makes the indexes a laboratory's table has.
     writer.createTable();
-    // A call list of this size is indexed on its visit code in any real laboratory.
-    connection.executeImmediate(QStringLiteral("create index LISTE_TIRVO_COD_RECH on "
-                                               "LISTE_TIRVO (COD_RECH)"));
     const QStringList types = {"HÉMATO", "BIOCHIMIE", "SÉROLOGIE", "HORMONES", "URINES"};
     for (int p = 1; p <= patients; ++p) {
         for (int a = 0; a < analysesPerPatient; ++a) {
@@ -198,7 +197,7 @@ int main(int argc, char** argv) {
 
     std::printf("patients %d x %d analyses, %d tiles on the board\n", patients, analysesPerPatient,
                 tiles);
-    std::printf("floor (%d statements, store layer only): %.1f ms\n", patients + 1, floor);
+    std::printf("old design (%d statements, store layer only): %.1f ms\n", patients + 1, floor);
     std::printf("main-window build:                        %.1f ms\n", build);
     std::printf("ratio build / floor:                      %.2f (target <= 1.30)\n", build / floor);
     std::printf("resident memory with the board:           %.1f MB (before the window: %.1f MB; "

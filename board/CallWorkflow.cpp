@@ -102,7 +102,7 @@ void CallWorkflow::markServed(const AnalysisTileKeys& keys, const QString& ticke
 void CallWorkflow::callAnalysis(Tile* tile) {
     // Clicks queued while the call runs (during the sound, during the rebuild) are dropped.
     InputBlocker blockInput;
-    if (parts.analyses->recordCount() == 0)
+    if (parts.board->lastVisitAnalysisCount() == 0)
         return;
     // From here on only these copies are used: the rebuild discards the clicked tile.
     calls.ticket = tile->text(0);
@@ -132,7 +132,7 @@ void CallWorkflow::callAnalysis(Tile* tile) {
 
 void CallWorkflow::recall() {
     InputBlocker blockInput;
-    if (parts.analyses->recordCount() == 0)
+    if (parts.board->lastVisitAnalysisCount() == 0)
         return;
     if (!calls.displayOpen)
         return;
@@ -154,7 +154,6 @@ void CallWorkflow::validateLastCall() {
     InputBlocker blockInput;
     markServed(*calls.lastCall, calls.ticket, calls.analysis);
     note(CallJournal::Event::Validation, calls.ticket, calls.analysis, QStringLiteral("servi"));
-    parts.analyses->refresh();
     parts.board->rebuild();
 }
 

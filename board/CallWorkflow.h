@@ -40,9 +40,6 @@ class CallWorkflow {
 public:
     struct Parts {
         TileBoard* board = nullptr;
-        // The analyses of the last patient group built: an empty result makes the analysis
-        // click and the recall do nothing.
-        store::Query* analyses = nullptr;
         store::Query* markServed = nullptr;
         announce::Announcer* announcer = nullptr;
         // Where every call, recall, validation and failed update is written; none: nowhere.

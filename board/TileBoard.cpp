@@ -93,6 +93,8 @@ bool TileBoard::buildOnce() {
         patients.bindDate(0, value.date());
         patients.open();
     }
+    if (parts.boardAnalyses)
+        boardRows.load(*parts.boardAnalyses, value.date());
     clearBoard();
     if (waiting() && patients.recordCount() == 0)
         return true;
@@ -157,13 +159,11 @@ void TileBoard::addPatientTile() {
 }
 
 void TileBoard::addAnalysisGroup(Tile* patient) {
-    store::Query& analyses = *parts.analyses;
-    // Both windows bind the visit code of the patient row the tile was built from.
+    // Both windows look up the visit code of the patient row the tile was built from.
     auto keys = patient->userData().value<PatientTileKeys>();
-    analyses.close();
-    analyses.bindText(0, keys.visit);
-    analyses.open();
-    if (waiting() && analyses.recordCount() == 0)
+    const std::vector<int> rows = analysisRowsOf(keys.visit);
+    lastVisitAnalyses = int(rows.size());
+    if (waiting() && rows.empty())
         return;
 
     TileGroup* group = parts.analysisTiles->addGroup(QStringLiteral("G") + patient->text(0));
@@ -171,19 +171,35 @@ void TileBoard::addAnalysisGroup(Tile* patient) {
     keys.analysisGroup = group->index();
     patient->setUserData(QVariant::fromValue(keys));
 
-    analyses.first();
-    const int count = analyses.recordCount();
-    for (int row = 0; row < count; ++row) {
+    store::Query& analyses = analysisSource();
+    for (const int row : rows) {
+        analyses.seek(row);
         if (!analyses.fieldKey("COD_RECH").isEmpty())
             addAnalysisTile(group);
-        analyses.next();
     }
     if (!waiting())
         parts.patientTiles->click(parts.patientTiles->tile(0));
 }
 
+store::Query& TileBoard::analysisSource() const {
+    return parts.boardAnalyses ? *parts.boardAnalyses : *parts.analyses;
+}
+
+std::vector<int> TileBoard::analysisRowsOf(const store::DbText& visit) {
+    if (parts.boardAnalyses)
+        return boardRows.rowsOf(visit.bytes);
+    store::Query& analyses = *parts.analyses;
+    analyses.close();
+    analyses.bindText(0, visit);
+    analyses.open();
+    std::vector<int> rows(size_t(analyses.recordCount()));
+    for (size_t row = 0; row < rows.size(); ++row)
+        rows[row] = int(row);
+    return rows;
+}
+
 void TileBoard::addAnalysisTile(TileGroup* group) {
-    const store::Query& analyses = *parts.analyses;
+    const store::Query& analyses = analysisSource();
     const QColor fill = winColor(analyses.fieldInteger("COLOR"));
     Tile* tile = parts.analysisTiles->addTile(group);
     tile->setSize(TileSize::Regular);

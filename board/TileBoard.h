@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/AnalysesByVisit.h"
 #include "store/DbText.h"
 
 #include <QDateTime>
@@ -45,6 +46,9 @@ public:
         TileControl* analysisTiles = nullptr;
         store::Query* patients = nullptr;
         store::Query* analyses = nullptr;
+        // When set, a build reads the analyses of all its visits by this one statement instead of
+        // running the per-visit query for each patient.
+        store::Query* boardAnalyses = nullptr;
         // The date to build for, read at the start of every build (empty: no date).
         std::function<QDateTime()> workingDate;
         std::function<void(Tile*)> analysisClicked;
@@ -60,6 +64,9 @@ public:
     // after it was discarded.
     void rebuild();
     bool isBuilding() const { return building; }
+    // The record count of the per-visit analyses of the last visit the latest build looked up:
+    // the guard of the analysis-tile click, the recall and the review window's click.
+    int lastVisitAnalysisCount() const { return lastVisitAnalyses; }
 
     // Clicks the patient tile whose position was remembered by the last patient click, once the
     // board is complete (at once, or at the end of the build that is running), then forgets the
@@ -77,6 +84,9 @@ private:
     void addPatientTile();
     void addAnalysisGroup(Tile* patient);
     void addAnalysisTile(TileGroup* group);
+    // The rows of a visit's analyses in analysisSource(), running the per-visit query if needed.
+    std::vector<int> analysisRowsOf(const store::DbText& visit);
+    store::Query& analysisSource() const;
     // Shows the clicked patient's analysis group and hides all others.
     void showAnalysesOf(Tile* patient);
     void clearBoard();
@@ -89,4 +99,6 @@ private:
     int rememberedPatientIndex = 0;
     // A re-selection asked for while a build ran; done when that build completes.
     int pendingSelection = -1;
+    AnalysesByVisit boardRows;
+    int lastVisitAnalyses = 0;
 };

@@ -2,19 +2,13 @@
 
 namespace store::statements {
 
-namespace {
-QuerySettings fetchedQuery() {
-    return QuerySettings{1000, false, true};
-}
-} // namespace
-
 StatementText Liste_patient() {
     return {{QStringLiteral("Select DISTINCT COD_RECH,NUM_PAS,NOM_PAS,PRE_PAS,COLOR_SEXE,VALIDE "
                             "From  LISTE_TIRVO"),
              QStringLiteral("where (DAT_VIS=:DAT_VIS) and ((VALIDE = '')or(VALIDE is null))and "
                             "(TYPE_PARA <>'')  "),
              QString(), QString(), QString(), QString()},
-            QuerySettings{1000, true, false}};
+            QuerySettings{.trimFixedChar = false}};
 }
 
 StatementText Liste_ANALYSE_waiting() {
@@ -22,7 +16,7 @@ StatementText Liste_ANALYSE_waiting() {
              QStringLiteral("where (COD_RECH=:COD_RECH) and ((VALIDE = '')or(VALIDE is null))and "
                             "(TYPE_PARA <>'')"),
              QString(), QString(), QString(), QString()},
-            fetchedQuery()};
+            QuerySettings{}};
 }
 
 StatementText Update_valide() {
@@ -36,19 +30,48 @@ StatementText LISTE_TIRVO_VALIDE() {
                             "From  LISTE_TIRVO"),
              QStringLiteral("where (cast (DAT_VIS as date )=:DAT_VIS) and (VALIDE ='True')and "
                             "(TYPE_PARA <>'')")},
-            fetchedQuery()};
+            QuerySettings{}};
 }
 
 StatementText Liste_ANALYSE_served() {
     return {{QStringLiteral("Select * From  LISTE_TIRVO"),
              QStringLiteral("where (COD_RECH=:COD_RECH) and (VALIDE = 'True')and (TYPE_PARA <>'')"),
              QString(), QString(), QString(), QString()},
-            fetchedQuery()};
+            QuerySettings{}};
 }
 
 StatementText Update_Dvalide() {
     return {{QStringLiteral("update LISTE_TIRVO"), QStringLiteral("set VALIDE = null"),
              QStringLiteral("where COD_RECH=:COD_RECH and TYPE_PARA=:TYPE_PARA")},
+            QuerySettings{}};
+}
+
+// The day's visits are found through the DAT_VIS index and their rows through the COD_RECH index
+// (a join; an IN subquery makes the engine scan the whole table). Within a visit the per-visit
+// query returns the rows in storage order, which the sort on the row's key reproduces. Only the
+// columns the board reads are selected.
+StatementText boardWaitingAnalyses() {
+    return {
+        {QStringLiteral("select L.COD_RECH, L.NUM_PAS, L.TYPE_PARA, L.COLOR"),
+         QStringLiteral("from (select distinct COD_RECH from LISTE_TIRVO"),
+         QStringLiteral("      where (DAT_VIS = :DAT_VIS) and ((VALIDE = '') or (VALIDE is "
+                        "null)) and (TYPE_PARA <> '')) V"),
+         QStringLiteral("join LISTE_TIRVO L on L.COD_RECH = V.COD_RECH"),
+         QStringLiteral("where ((L.VALIDE = '') or (L.VALIDE is null)) and (L.TYPE_PARA <> '')"),
+         QStringLiteral("order by L.RDB$DB_KEY")},
+        QuerySettings{}};
+}
+
+// The served patients query compares the date part of DAT_VIS; a range on DAT_VIS means the same
+// and can use the index.
+StatementText boardServedAnalyses() {
+    return {{QStringLiteral("select L.COD_RECH, L.NUM_PAS, L.TYPE_PARA, L.COLOR"),
+             QStringLiteral("from (select distinct COD_RECH from LISTE_TIRVO"),
+             QStringLiteral("      where (DAT_VIS >= :DAT_VIS) and (DAT_VIS < :NEXT_DAY) and "
+                            "(VALIDE = 'True') and (TYPE_PARA <> '')) V"),
+             QStringLiteral("join LISTE_TIRVO L on L.COD_RECH = V.COD_RECH"),
+             QStringLiteral("where (L.VALIDE = 'True') and (L.TYPE_PARA <> '')"),
+             QStringLiteral("order by L.RDB$DB_KEY")},
             QuerySettings{}};
 }
 

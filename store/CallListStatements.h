@@ -24,4 +24,10 @@ StatementText LISTE_TIRVO_VALIDE();
 StatementText Liste_ANALYSE_served();
 StatementText Update_Dvalide();
 
+// Both boards: the analyses of every visit of a date's board in one statement, with the same rows
+// as the per-visit query run for each of its visits, in the same order within a visit. The
+// waiting one binds the date; the served one binds the date and the next day.
+StatementText boardWaitingAnalyses();
+StatementText boardServedAnalyses();
+
 } // namespace store::statements

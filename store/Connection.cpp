@@ -3,7 +3,9 @@
 #include "store/Firebird.h"
 #include "store/PasswordFile.h"
 #include "store/Query.h"
+#include "store/SqlText.h"
 
+#include <filesystem>
 #include <ibase.h>
 
 using namespace Firebird;
@@ -24,33 +26,25 @@ QString trimBlanksAndControls(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-// Statements of a script end at ';' outside quotes and "--" comments; empty pieces are skipped.
-QStringList splitScript(const QString& script) {
-    QStringList statements;
-    QString current;
-    QChar quote;
-    for (qsizetype i = 0; i < script.size(); ++i) {
-        const QChar c = script.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'-' && i + 1 < script.size() && script.at(i + 1) == u'-') {
-            while (i < script.size() && script.at(i) != u'\n')
-                ++i;
-            continue;
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (c == u';') {
-            if (!current.trimmed().isEmpty())
-                statements.append(current.trimmed());
-            current.clear();
-            continue;
-        }
-        current.append(c);
-    }
-    if (!current.trimmed().isEmpty())
-        statements.append(current.trimmed());
-    return statements;
+// A local path (no server part) naming something that is not a regular file, such as a pipe or a
+// device, is refused: the engine may block for ever opening it. A missing file is left to the
+// engine, which reports it (or creates it).
+void refuseSpecialFile(const QString& specification) {
+    // "host:path", "host/port:path" and "inet://…" go to a server; a bare alias is the engine's.
+    const bool local = specification.startsWith(u'/') ||
+                       (specification.contains(u'/') && !specification.contains(u':'));
+    if (!local)
+        return;
+    const std::filesystem::path path(specification.toStdString());
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status))
+        return;
+    throw DbError(
+        QStringLiteral("Connexion impossible : %1 n'est pas un fichier de base de données "
+                       "(dossier, tube ou périphérique)")
+            .arg(specification)
+            .toStdString());
 }
 
 } // namespace
@@ -88,41 +82,38 @@ void Connection::attach(bool createFile, const QString& defaultCharSet) {
         return;
     if (databaseName.isEmpty())
         throw DbError("Connexion impossible : aucune base de données indiquée");
+    refuseSpecialFile(databaseName);
     const QByteArray passwordBytes = password().toUtf8(); // may refuse the password file
     fb::Status status;
-    IXpbBuilder* dpb = nullptr;
-    IProvider* provider = fb::master()->getDispatcher();
     try {
-        dpb = fb::util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
+        fb::ParameterBlock dpb(IXpbBuilder::DPB);
         dpb->insertTag(&status, isc_dpb_utf8_filename);
         dpb->insertString(&status, isc_dpb_user_name, userName);
         dpb->insertString(&status, isc_dpb_password, passwordBytes.constData());
         dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
         dpb->insertInt(&status, isc_dpb_connect_timeout, connectTimeoutSeconds);
-        const QByteArray name = databaseName.toUtf8();
         if (createFile) {
             dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
             dpb->insertInt(&status, isc_dpb_page_size, 8192);
             dpb->insertString(&status, isc_dpb_set_db_charset, defaultCharSet.toUtf8().constData());
-            attachment = provider->createDatabase(
-                &status, name.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
-        } else {
-            attachment = provider->attachDatabase(
-                &status, name.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
         }
+        const QByteArray name = databaseName.toUtf8();
+        fb::Ref<IProvider> provider(fb::master()->getDispatcher());
+        const unsigned length = dpb->getBufferLength(&status);
+        const unsigned char* buffer = dpb->getBuffer(&status);
+        attachment.reset(createFile
+                             ? provider->createDatabase(&status, name.constData(), length, buffer)
+                             : provider->attachDatabase(&status, name.constData(), length, buffer));
+        lost = false;
     } catch (const FbException& error) {
-        if (dpb)
-            dpb->dispose();
-        provider->release();
         throw DbError(QStringLiteral("Connexion impossible à %1 : %2")
                           .arg(databaseName, QString::fromStdString(fb::message(error)))
                           .toStdString());
     }
-    dpb->dispose();
-    provider->release();
 }
 
 void Connection::close() {
+    lost = false;
     for (Query* query : queries)
         query->releaseStatement();
     if (!attachment)
@@ -130,35 +121,37 @@ void Connection::close() {
     fb::Status status;
     try {
         attachment->detach(&status);
+        attachment.forget();
     } catch (const FbException&) {
         // A link that is already gone cannot be detached; the handle is released below.
-        attachment->release();
+        attachment.reset();
     }
-    attachment = nullptr;
 }
 
 void Connection::markLost() {
     for (Query* query : queries)
         query->releaseStatement();
-    if (attachment)
-        attachment->release();
-    attachment = nullptr;
+    attachment.reset();
+    lost = true;
+}
+
+void Connection::reopenIfLost() {
+    if (!lost || isOpen())
+        return;
+    open();
 }
 
 void Connection::executeImmediate(const QString& sql) {
     if (!attachment)
         throw DbError("Base de données non connectée");
-    fb::Status status;
-    ITransaction* transaction = nullptr;
     try {
-        transaction =
-            attachment->startTransaction(&status, fb::writeTransactionSize, fb::writeTransaction);
-        attachment->execute(&status, transaction, 0, sql.toUtf8().constData(), SQL_DIALECT_V6,
+        fb::Status status;
+        fb::Transaction transaction(attachment.get(), true);
+        attachment->execute(&status, transaction.get(), 0, sql.toUtf8().constData(), SQL_DIALECT_V6,
                             nullptr, nullptr, nullptr, nullptr);
-        transaction->commit(&status);
+        transaction.commit();
     } catch (const FbException& error) {
         const std::string text = "Erreur de la base de données : " + fb::message(error);
-        fb::abandon(transaction);
         if (fb::isConnectionLost(error))
             markLost();
         throw DbError(text);
@@ -166,7 +159,7 @@ void Connection::executeImmediate(const QString& sql) {
 }
 
 void Connection::executeScript(const QString& script) {
-    for (const QString& statement : splitScript(script))
+    for (const QString& statement : sql::splitScript(script))
         executeImmediate(statement);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/FbRef.h"
+
 #include <QString>
 #include <set>
 
@@ -32,6 +34,7 @@ public:
     void setPassword(const QString& password) { passwordText = password; }
     QString password() const;
 
+    // Every statement is committed when it has run; the flag only records the start's setting.
     void setAutoCommit(bool on) { autoCommitOn = on; }
     bool autoCommit() const { return autoCommitOn; }
 
@@ -39,17 +42,19 @@ public:
     // Creates the database file (UTF8 by default) and leaves the connection open on it.
     void create(const QString& defaultCharSet = QStringLiteral("UTF8"));
     void close();
-    bool isOpen() const { return attachment != nullptr; }
+    bool isOpen() const { return bool(attachment); }
 
     // Runs one statement without parameters (DDL, inserts of tools and test fixtures).
     void executeImmediate(const QString& sql);
     // Runs a script of statements separated by ';' (outside quotes), each committed.
     void executeScript(const QString& script);
 
-    Firebird::IAttachment* handle() const { return attachment; }
+    Firebird::IAttachment* handle() const { return attachment.get(); }
     // Called by a query that saw the link to the database break: the connection is closed, and
-    // the next open reconnects.
+    // the next open (or the next statement, through reopenIfLost) reconnects.
     void markLost();
+    // Reconnects a connection whose link broke; a connection closed on purpose stays closed.
+    void reopenIfLost();
 
 private:
     friend class Query;
@@ -59,8 +64,9 @@ private:
 
     QString databaseName;
     QString passwordText = QString::fromLatin1(defaultPassword);
+    fb::Ref<Firebird::IAttachment> attachment;
+    bool lost = false;
     bool autoCommitOn = false;
-    Firebird::IAttachment* attachment = nullptr;
     std::set<Query*> queries;
 };
 

@@ -6,13 +6,12 @@
 namespace store::fb {
 
 namespace {
-constexpr unsigned char lockTimeoutSeconds = 5;
-} // namespace
 
+
+// Read committed, record version; a writer waits for a locked row at most the lock timeout, so an
+// update blocked by another writer ends with an error instead of freezing the window.
 const unsigned char readOnlyTransaction[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
                                              isc_tpb_rec_version};
-const unsigned readOnlyTransactionSize = sizeof(readOnlyTransaction);
-
 const unsigned char writeTransaction[] = {isc_tpb_version3,
                                           isc_tpb_write,
                                           isc_tpb_read_committed,
@@ -21,7 +20,21 @@ const unsigned char writeTransaction[] = {isc_tpb_version3,
                                           isc_tpb_lock_timeout,
                                           1,
                                           lockTimeoutSeconds};
-const unsigned writeTransactionSize = sizeof(writeTransaction);
+
+bool hasCode(const Firebird::FbException& error, std::initializer_list<intptr_t> codes) {
+    const intptr_t* vector = error.getStatus()->getErrors();
+    for (int i = 0; vector[i] != isc_arg_end; i += 2) {
+        if (vector[i] != isc_arg_gds)
+            continue;
+        for (const intptr_t code : codes) {
+            if (vector[i + 1] == code)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 Firebird::IMaster* master() {
     static Firebird::IMaster* const instance = Firebird::fb_get_master_interface();
@@ -39,36 +52,45 @@ std::string message(const Firebird::FbException& error) {
     return QString::fromUtf8(buffer).simplified().toStdString();
 }
 
-void abandon(Firebird::ITransaction* transaction) {
+bool isConnectionLost(const Firebird::FbException& error) {
+    return hasCode(error,
+                   {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
+                    isc_att_shutdown, isc_shutdown, isc_bad_db_handle});
+}
+
+bool isUpdateConflict(const Firebird::FbException& error) {
+    return hasCode(error, {isc_update_conflict});
+}
+
+Transaction::Transaction(Firebird::IAttachment* attachment, bool write) {
+    Status status;
+    transaction =
+        write ? attachment->startTransaction(&status, sizeof writeTransaction, writeTransaction)
+              : attachment->startTransaction(&status, sizeof readOnlyTransaction,
+                                             readOnlyTransaction);
+}
+
+Transaction::~Transaction() {
     if (!transaction)
         return;
     Status status;
     try {
         transaction->rollback(&status);
     } catch (const Firebird::FbException&) {
+        // A transaction of a lost link cannot be rolled back; the server drops it.
         transaction->release();
     }
 }
 
-bool isConnectionLost(const Firebird::FbException& error) {
-    const intptr_t* vector = error.getStatus()->getErrors();
-    for (int i = 0; vector[i] != isc_arg_end; i += 2) {
-        if (vector[i] != isc_arg_gds)
-            continue;
-        switch (vector[i + 1]) {
-        case isc_network_error:
-        case isc_net_read_err:
-        case isc_net_write_err:
-        case isc_lost_db_connection:
-        case isc_att_shutdown:
-        case isc_shutdown:
-        case isc_bad_db_handle:
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
+void Transaction::commit() {
+    Status status;
+    transaction->commit(&status);
+    transaction = nullptr;
+}
+
+ParameterBlock::ParameterBlock(unsigned kind) {
+    Status status;
+    builder = util()->getXpbBuilder(&status, kind, nullptr, 0);
 }
 
 } // namespace store::fb

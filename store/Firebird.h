@@ -4,6 +4,8 @@
 
 #include "store/DbError.h"
 
+#include "store/FbRef.h"
+
 #include <firebird/Interface.h>
 
 namespace store::fb {
@@ -15,6 +17,12 @@ Firebird::IUtil* util();
 std::string message(const Firebird::FbException& error);
 // True when the failure means the link to the database is gone (server down, network cut).
 bool isConnectionLost(const Firebird::FbException& error);
+// True when another transaction changed the same row first ("update conflicts with concurrent
+// update"): running the statement again in a new transaction may succeed.
+// How long an update waits for a row another transaction holds before it fails.
+inline constexpr unsigned char lockTimeoutSeconds = 5;
+
+bool isUpdateConflict(const Firebird::FbException& error);
 
 // The status object every call needs; disposed when the scope ends.
 class Status {
@@ -29,14 +37,32 @@ private:
     Firebird::ThrowStatusWrapper wrapper;
 };
 
-// Rolls back a transaction that failed half-way, and releases it whatever happens.
-void abandon(Firebird::ITransaction* transaction);
+// A transaction that is rolled back when the scope ends without a commit.
+class Transaction {
+public:
+    Transaction(Firebird::IAttachment* attachment, bool write);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
 
-// Transaction parameter blocks: read committed, record version, and a lock timeout so that an
-// update blocked by another writer ends with an error instead of freezing the window.
-extern const unsigned char readOnlyTransaction[];
-extern const unsigned readOnlyTransactionSize;
-extern const unsigned char writeTransaction[];
-extern const unsigned writeTransactionSize;
+    Firebird::ITransaction* get() const { return transaction; }
+    void commit();
+
+private:
+    Firebird::ITransaction* transaction = nullptr;
+};
+
+// A parameter block builder, disposed when the scope ends.
+class ParameterBlock {
+public:
+    explicit ParameterBlock(unsigned kind);
+    ~ParameterBlock() { builder->dispose(); }
+    ParameterBlock(const ParameterBlock&) = delete;
+    ParameterBlock& operator=(const ParameterBlock&) = delete;
+    Firebird::IXpbBuilder* operator->() const { return builder; }
+
+private:
+    Firebird::IXpbBuilder* builder;
+};
 
 } // namespace store::fb

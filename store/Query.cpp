@@ -2,7 +2,10 @@
 
 #include "store/Connection.h"
 #include "store/Firebird.h"
+#include "store/SqlText.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <ibase.h>
 
 using namespace Firebird;
@@ -10,6 +13,9 @@ using namespace Firebird;
 namespace store {
 
 namespace {
+
+constexpr int conflictAttempts = 4;
+constexpr unsigned long conflictPauseMilliseconds = 20;
 
 unsigned bytesPerCharacter(unsigned charSet) {
     switch (charSet) {
@@ -22,31 +28,36 @@ unsigned bytesPerCharacter(unsigned charSet) {
     }
 }
 
-bool isIdentifierStart(QChar c) {
-    return c.isLetter() || c == u'_';
-}
-
-bool isIdentifierPart(QChar c) {
-    return c.isLetterOrNumber() || c == u'_' || c == u'$';
-}
-
-QDateTime decodeTimestamp(const ISC_TIMESTAMP& stamp) {
-    unsigned year = 0, month = 0, day = 0, hours = 0, minutes = 0, seconds = 0, fractions = 0;
-    fb::util()->decodeDate(stamp.timestamp_date, &year, &month, &day);
-    fb::util()->decodeTime(stamp.timestamp_time, &hours, &minutes, &seconds, &fractions);
-    return QDateTime(QDate(int(year), int(month), int(day)),
-                     QTime(int(hours), int(minutes), int(seconds), int(fractions / 10)));
-}
-
 ISC_DATE encodeDate(QDate date) {
     return fb::util()->encodeDate(unsigned(date.year()), unsigned(date.month()),
                                   unsigned(date.day()));
 }
 
-QDateTime decodeDate(ISC_DATE date) {
+ISC_TIME encodeTime(QTime time) {
+    return fb::util()->encodeTime(unsigned(time.hour()), unsigned(time.minute()),
+                                  unsigned(time.second()), unsigned(time.msec() * 10));
+}
+
+QDate decodeDate(ISC_DATE date) {
     unsigned year = 0, month = 0, day = 0;
     fb::util()->decodeDate(date, &year, &month, &day);
-    return QDateTime(QDate(int(year), int(month), int(day)), QTime(0, 0));
+    return QDate(int(year), int(month), int(day));
+}
+
+QTime decodeTime(ISC_TIME time) {
+    unsigned hours = 0, minutes = 0, seconds = 0, fractions = 0;
+    fb::util()->decodeTime(time, &hours, &minutes, &seconds, &fractions);
+    return QTime(int(hours), int(minutes), int(seconds), int(fractions / 10));
+}
+
+// A date as ISO text, without going through local time (which would look up the time zone).
+QString dateText(ISC_DATE date) {
+    return decodeDate(date).toString(Qt::ISODate);
+}
+
+QString timestampText(const ISC_TIMESTAMP& stamp) {
+    return dateText(stamp.timestamp_date) + QLatin1Char('T') +
+           decodeTime(stamp.timestamp_time).toString(Qt::ISODate);
 }
 
 // Fixed-length text arrives padded to the column's byte width; keep as many trailing blanks as the
@@ -66,65 +77,62 @@ QByteArray fixedText(const char* data, unsigned length, unsigned charSet, bool t
     return bytes;
 }
 
-struct Column {
-    unsigned type = 0;
-    unsigned charSet = 0;
-    unsigned length = 0;
-    unsigned offset = 0;
-    unsigned nullOffset = 0;
-    int scale = 0;
-};
+bool isText(const Query::Column& column) {
+    return column.type == SQL_VARYING || column.type == SQL_TEXT;
+}
 
-FieldValue readValue(const unsigned char* buffer, const Column& column, bool trimFixedChar) {
-    FieldValue value;
-    if (*reinterpret_cast<const short*>(buffer + column.nullOffset))
-        return value;
-    const unsigned char* data = buffer + column.offset;
-    switch (column.type) {
-    case SQL_VARYING: {
+bool isInteger(const Query::Column& column) {
+    return column.type == SQL_SHORT || column.type == SQL_LONG || column.type == SQL_INT64;
+}
+
+qint64 integerValue(const unsigned char* data, const Query::Column& column) {
+    qint64 number = column.type == SQL_SHORT  ? *reinterpret_cast<const qint16*>(data)
+                    : column.type == SQL_LONG ? *reinterpret_cast<const qint32*>(data)
+                                              : *reinterpret_cast<const qint64*>(data);
+    for (int i = column.scale; i < 0; ++i)
+        number /= 10;
+    return number;
+}
+
+DbText textValue(const unsigned char* data, const Query::Column& column, bool trimFixedChar) {
+    if (column.type == SQL_VARYING) {
         const auto length = *reinterpret_cast<const unsigned short*>(data);
-        value.kind = FieldValue::Kind::Text;
-        value.text = {QByteArray(reinterpret_cast<const char*>(data + 2), length), column.charSet};
-        break;
+        return {QByteArray(reinterpret_cast<const char*>(data + 2), length), column.charSet};
     }
-    case SQL_TEXT:
-        value.kind = FieldValue::Kind::Text;
-        value.text = {fixedText(reinterpret_cast<const char*>(data), column.length, column.charSet,
-                                trimFixedChar),
-                      column.charSet};
-        break;
-    case SQL_SHORT:
-    case SQL_LONG:
-    case SQL_INT64: {
-        qint64 number = column.type == SQL_SHORT  ? *reinterpret_cast<const qint16*>(data)
-                        : column.type == SQL_LONG ? *reinterpret_cast<const qint32*>(data)
-                                                  : *reinterpret_cast<const qint64*>(data);
-        for (int i = column.scale; i < 0; ++i)
-            number /= 10;
-        value.kind = FieldValue::Kind::Integer;
-        value.integer = number;
-        break;
+    return {fixedText(reinterpret_cast<const char*>(data), column.length, column.charSet,
+                      trimFixedChar),
+            column.charSet};
+}
+
+std::vector<Query::Column> describeColumns(IMessageMetadata* metadata) {
+    fb::Status status;
+    std::vector<Query::Column> columns(metadata->getCount(&status));
+    for (unsigned i = 0; i < columns.size(); ++i) {
+        Query::Column& column = columns[i];
+        column.name = QString::fromUtf8(metadata->getAlias(&status, i));
+        column.type = metadata->getType(&status, i) & ~1u;
+        column.charSet = metadata->getCharSet(&status, i);
+        column.length = metadata->getLength(&status, i);
+        column.offset = metadata->getOffset(&status, i);
+        column.nullOffset = metadata->getNullOffset(&status, i);
+        column.scale = metadata->getScale(&status, i);
     }
-    case SQL_TIMESTAMP:
-        value.kind = FieldValue::Kind::DateTime;
-        value.dateTime = decodeTimestamp(*reinterpret_cast<const ISC_TIMESTAMP*>(data));
-        break;
-    case SQL_TYPE_DATE:
-        value.kind = FieldValue::Kind::Date;
-        value.dateTime = decodeDate(*reinterpret_cast<const ISC_DATE*>(data));
-        break;
-    default:
-        value.kind = FieldValue::Kind::Other;
-        break;
-    }
-    return value;
+    return columns;
 }
 
 } // namespace
 
+// The parameters as one message of our own layout, so that a key is sent with the bytes and
+// character set it arrived with.
+struct Query::InputMessage {
+    fb::Ref<IMessageMetadata> metadata;
+    std::vector<unsigned char> buffer;
+    unsigned char* data() { return buffer.empty() ? nullptr : buffer.data(); }
+};
+
 Query::Query(Connection& owner, const QStringList& lines, QuerySettings settings)
     : connection(owner), storedText(lines.join(QStringLiteral("\r\n"))), querySettings(settings) {
-    positionalText = toPositional(storedText, &paramNames);
+    positionalText = sql::toPositional(storedText, &paramNames);
     paramValues.resize(size_t(paramNames.size()));
     connection.registerQuery(this);
 }
@@ -132,32 +140,6 @@ Query::Query(Connection& owner, const QStringList& lines, QuerySettings settings
 Query::~Query() {
     releaseStatement();
     connection.unregisterQuery(this);
-}
-
-QString Query::toPositional(const QString& text, QStringList* names) {
-    QString result;
-    result.reserve(text.size());
-    QChar quote;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (c == u':' && i + 1 < text.size() && isIdentifierStart(text.at(i + 1))) {
-            qsizetype end = i + 1;
-            while (end < text.size() && isIdentifierPart(text.at(end)))
-                ++end;
-            if (names)
-                names->append(text.mid(i + 1, end - i - 1));
-            result.append(u'?');
-            i = end - 1;
-            continue;
-        }
-        result.append(c);
-    }
-    return result;
 }
 
 void Query::bindText(int index, const QString& text) {
@@ -173,13 +155,15 @@ void Query::bindText(int index, const DbText& text) {
 void Query::bindDate(int index, QDate date) {
     Param& param = paramValues.at(size_t(index));
     param.kind = date.isValid() ? Param::Kind::Date : Param::Kind::Null;
-    param.moment = QDateTime(date, QTime(0, 0));
+    param.date = date;
+    param.time = QTime(0, 0);
 }
 
 void Query::bindDateTime(int index, const QDateTime& moment) {
     Param& param = paramValues.at(size_t(index));
     param.kind = moment.isValid() ? Param::Kind::DateTime : Param::Kind::Null;
-    param.moment = moment;
+    param.date = moment.date();
+    param.time = moment.time();
 }
 
 void Query::bindInteger(int index, qint64 number) {
@@ -198,7 +182,8 @@ void Query::open() {
 
 void Query::close() {
     opened = false;
-    rows.clear();
+    rowData.clear();
+    rowTotal = 0;
     position = 0;
 }
 
@@ -214,190 +199,212 @@ int Query::execute() {
 }
 
 void Query::releaseStatement() {
-    if (!statement)
-        return;
-    statement->release();
-    statement = nullptr;
+    outputMetadata.reset();
+    statement.reset();
 }
 
+// A statement whose link broke reconnects once and runs again; an update that lost a race with
+// another station's update of the same row runs again in a new transaction, after a short pause.
+// Both are safe: a query only reads, and both updates set a fixed value.
 void Query::run(bool fetch) {
-    IAttachment* attachment = connection.handle();
-    if (!attachment)
+    connection.reopenIfLost();
+    if (!connection.isOpen())
         throw DbError("Base de données non connectée");
+    bool reconnected = false;
+    for (int attempt = 1;; ++attempt) {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            runOnce(fetch);
+            return;
+        } catch (const FbException& error) {
+            const std::string text = "Erreur de la base de données : " + fb::message(error);
+            if (fb::isConnectionLost(error)) {
+                connection.markLost();
+                if (reconnected)
+                    throw DbError(text);
+                reconnected = true;
+                connection.reopenIfLost();
+                continue;
+            }
+            // A conflict met at once lost a race and may win the next; one met after waiting out
+            // the lock timeout means the other writer still holds the row: waiting again would
+            // only freeze the window longer.
+            const bool waitedOutTheLock = clock.elapsed() >= fb::lockTimeoutSeconds * 1000 - 500;
+            if (!fetch && fb::isUpdateConflict(error) && !waitedOutTheLock &&
+                attempt < conflictAttempts) {
+                QThread::msleep(conflictPauseMilliseconds * attempt);
+                continue;
+            }
+            throw DbError(text);
+        }
+    }
+}
 
+void Query::runOnce(bool fetch) {
+    fb::Transaction transaction(connection.handle(), !fetch);
+    prepare(transaction.get());
+    InputMessage input = inputMessage();
+    if (fetch) {
+        fetchAll(transaction.get(), input);
+    } else {
+        fb::Status status;
+        statement->execute(&status, transaction.get(), input.metadata.get(), input.data(), nullptr,
+                           nullptr);
+        rowTotal = int(statement->getAffectedRecords(&status));
+    }
+    transaction.commit();
+}
+
+void Query::prepare(ITransaction* transaction) {
+    if (statement)
+        return;
     fb::Status status;
-    ITransaction* transaction = nullptr;
-    IMessageMetadata* inputMetadata = nullptr;
-    IMessageMetadata* outputMetadata = nullptr;
-    IMetadataBuilder* builder = nullptr;
-    IResultSet* cursor = nullptr;
-    try {
-        transaction = fetch ? attachment->startTransaction(&status, fb::readOnlyTransactionSize,
-                                                           fb::readOnlyTransaction)
-                            : attachment->startTransaction(&status, fb::writeTransactionSize,
-                                                           fb::writeTransaction);
-        if (!statement)
-            statement =
-                attachment->prepare(&status, transaction, 0, positionalText.toUtf8().constData(),
-                                    SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
+    statement.reset(
+        connection.handle()->prepare(&status, transaction, 0, positionalText.toUtf8().constData(),
+                                     SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA));
+    outputMetadata.reset(statement->getOutputMetadata(&status));
+    columns = describeColumns(outputMetadata.get());
+}
 
-        // Input message: our own layout, so a key is sent with the bytes and character set it
-        // arrived with.
-        std::vector<unsigned char> input;
-        const unsigned paramTotal = unsigned(paramValues.size());
-        if (paramTotal > 0) {
-            builder = fb::master()->getMetadataBuilder(&status, paramTotal);
-            for (unsigned i = 0; i < paramTotal; ++i) {
-                const Param& param = paramValues[i];
-                if (param.kind == Param::Kind::Date) {
-                    builder->setType(&status, i, SQL_TYPE_DATE + 1);
-                } else if (param.kind == Param::Kind::DateTime) {
-                    builder->setType(&status, i, SQL_TIMESTAMP + 1);
-                } else if (param.kind == Param::Kind::Integer) {
-                    builder->setType(&status, i, SQL_INT64 + 1);
-                    builder->setScale(&status, i, 0);
-                } else {
-                    builder->setType(&status, i, SQL_VARYING + 1);
-                    builder->setLength(&status, i,
-                                       unsigned(std::max<qsizetype>(1, param.text.bytes.size())));
-                    builder->setCharSet(&status, i, param.text.charSet);
-                }
-            }
-            inputMetadata = builder->getMetadata(&status);
-            builder->release();
-            builder = nullptr;
-            input.assign(inputMetadata->getMessageLength(&status), 0);
-            for (unsigned i = 0; i < paramTotal; ++i) {
-                const Param& param = paramValues[i];
-                unsigned char* data = input.data() + inputMetadata->getOffset(&status, i);
-                auto* null = reinterpret_cast<short*>(input.data() +
-                                                      inputMetadata->getNullOffset(&status, i));
-                *null = param.kind == Param::Kind::Null ? -1 : 0;
-                if (param.kind == Param::Kind::Date) {
-                    *reinterpret_cast<ISC_DATE*>(data) = encodeDate(param.moment.date());
-                } else if (param.kind == Param::Kind::DateTime) {
-                    auto* stamp = reinterpret_cast<ISC_TIMESTAMP*>(data);
-                    stamp->timestamp_date = encodeDate(param.moment.date());
-                    const QTime time = param.moment.time();
-                    stamp->timestamp_time =
-                        fb::util()->encodeTime(unsigned(time.hour()), unsigned(time.minute()),
-                                               unsigned(time.second()), unsigned(time.msec() * 10));
-                } else if (param.kind == Param::Kind::Integer) {
-                    *reinterpret_cast<qint64*>(data) = param.integer;
-                } else if (param.kind == Param::Kind::Text) {
-                    *reinterpret_cast<unsigned short*>(data) =
-                        static_cast<unsigned short>(param.text.bytes.size());
-                    std::copy(param.text.bytes.begin(), param.text.bytes.end(), data + 2);
-                }
-            }
-        }
-
-        if (fetch) {
-            outputMetadata = statement->getOutputMetadata(&status);
-            const unsigned count = outputMetadata->getCount(&status);
-            std::vector<Column> columns(count);
-            QStringList names;
-            for (unsigned i = 0; i < count; ++i) {
-                Column& column = columns[i];
-                column.type = outputMetadata->getType(&status, i) & ~1u;
-                column.charSet = outputMetadata->getCharSet(&status, i);
-                column.length = outputMetadata->getLength(&status, i);
-                column.offset = outputMetadata->getOffset(&status, i);
-                column.nullOffset = outputMetadata->getNullOffset(&status, i);
-                column.scale = outputMetadata->getScale(&status, i);
-                names.append(QString::fromUtf8(outputMetadata->getAlias(&status, i)));
-            }
-            std::vector<unsigned char> buffer(outputMetadata->getMessageLength(&status));
-            std::vector<std::vector<FieldValue>> fetched;
-            cursor =
-                statement->openCursor(&status, transaction, inputMetadata,
-                                      input.empty() ? nullptr : input.data(), outputMetadata, 0);
-            while (cursor->fetchNext(&status, buffer.data()) == IStatus::RESULT_OK) {
-                std::vector<FieldValue> row;
-                row.reserve(count);
-                for (const Column& column : columns)
-                    row.push_back(readValue(buffer.data(), column, querySettings.trimFixedChar));
-                fetched.push_back(std::move(row));
-            }
-            cursor->close(&status);
-            cursor = nullptr;
-            columnNames = names;
-            rows = std::move(fetched);
-            opened = true;
-            position = 0;
+// The layout: each value with the type it was bound with; text with its own length and
+// character set.
+static IMessageMetadata* describeParams(const std::vector<Query::Param>& params) {
+    fb::Status status;
+    const unsigned total = unsigned(params.size());
+    fb::Ref<IMetadataBuilder> builder(fb::master()->getMetadataBuilder(&status, total));
+    for (unsigned i = 0; i < total; ++i) {
+        const Query::Param& param = params[i];
+        if (param.kind == Query::Param::Kind::Date) {
+            builder->setType(&status, i, SQL_TYPE_DATE + 1);
+        } else if (param.kind == Query::Param::Kind::DateTime) {
+            builder->setType(&status, i, SQL_TIMESTAMP + 1);
+        } else if (param.kind == Query::Param::Kind::Integer) {
+            builder->setType(&status, i, SQL_INT64 + 1);
+            builder->setScale(&status, i, 0);
         } else {
-            statement->execute(&status, transaction, inputMetadata,
-                               input.empty() ? nullptr : input.data(), nullptr, nullptr);
-            const auto affected = statement->getAffectedRecords(&status);
-            rows.assign(size_t(affected), {});
+            builder->setType(&status, i, SQL_VARYING + 1);
+            builder->setLength(&status, i,
+                               unsigned(std::max<qsizetype>(1, param.text.bytes.size())));
+            builder->setCharSet(&status, i, param.text.charSet);
         }
-        transaction->commit(&status);
-        transaction = nullptr;
-    } catch (const FbException& error) {
-        const std::string text = "Erreur de la base de données : " + fb::message(error);
-        if (cursor)
-            cursor->release();
-        if (builder)
-            builder->release();
-        fb::abandon(transaction);
-        if (inputMetadata)
-            inputMetadata->release();
-        if (outputMetadata)
-            outputMetadata->release();
-        if (fb::isConnectionLost(error))
-            connection.markLost();
-        throw DbError(text);
     }
-    if (inputMetadata)
-        inputMetadata->release();
-    if (outputMetadata)
-        outputMetadata->release();
+    return builder->getMetadata(&status);
 }
 
-const FieldValue& Query::value(const char* field) const {
-    const qsizetype column = columnNames.indexOf(QLatin1String(field));
-    if (column < 0)
-        throw DbError(std::string("Champ inconnu : ") + field);
-    if (position >= rows.size())
+Query::InputMessage Query::inputMessage() const {
+    InputMessage input;
+    if (paramValues.empty())
+        return input;
+    fb::Status status;
+    input.metadata.reset(describeParams(paramValues));
+    input.buffer.assign(input.metadata->getMessageLength(&status), 0);
+    for (unsigned i = 0; i < paramValues.size(); ++i) {
+        const Param& param = paramValues[i];
+        unsigned char* data = input.buffer.data() + input.metadata->getOffset(&status, i);
+        *reinterpret_cast<short*>(input.buffer.data() + input.metadata->getNullOffset(&status, i)) =
+            param.kind == Param::Kind::Null ? -1 : 0;
+        if (param.kind == Param::Kind::Date) {
+            *reinterpret_cast<ISC_DATE*>(data) = encodeDate(param.date);
+        } else if (param.kind == Param::Kind::DateTime) {
+            *reinterpret_cast<ISC_TIMESTAMP*>(data) = {encodeDate(param.date),
+                                                       encodeTime(param.time)};
+        } else if (param.kind == Param::Kind::Integer) {
+            *reinterpret_cast<qint64*>(data) = param.integer;
+        } else if (param.kind == Param::Kind::Text) {
+            *reinterpret_cast<unsigned short*>(data) =
+                static_cast<unsigned short>(param.text.bytes.size());
+            std::copy(param.text.bytes.begin(), param.text.bytes.end(), data + 2);
+        }
+    }
+    return input;
+}
+
+void Query::fetchAll(ITransaction* transaction, InputMessage& input) {
+    fb::Status status;
+    const size_t length = outputMetadata->getMessageLength(&status);
+    std::vector<unsigned char> fetched;
+    std::vector<unsigned char> buffer(length);
+    int total = 0;
+    fb::Ref<IResultSet> cursor(statement->openCursor(&status, transaction, input.metadata.get(),
+                                                     input.data(), outputMetadata.get(), 0));
+    while (cursor->fetchNext(&status, buffer.data()) == IStatus::RESULT_OK) {
+        fetched.insert(fetched.end(), buffer.begin(), buffer.end());
+        ++total;
+    }
+    cursor->close(&status);
+    cursor.forget();
+    rowData = std::move(fetched);
+    rowLength = length;
+    rowTotal = total;
+    opened = true;
+    position = 0;
+}
+
+const unsigned char* Query::field(const char* name, const Column** column) const {
+    const QLatin1String wanted(name);
+    const auto found = std::find_if(columns.begin(), columns.end(),
+                                    [&](const Column& c) { return c.name == wanted; });
+    if (found == columns.end())
+        throw DbError(std::string("Champ inconnu : ") + name);
+    if (!opened || position < 0 || position >= rowTotal)
         throw DbError("Aucune ligne courante");
-    return rows[position][size_t(column)];
+    *column = &*found;
+    const unsigned char* row = rowData.data() + size_t(position) * rowLength;
+    return *reinterpret_cast<const short*>(row + found->nullOffset) ? nullptr : row + found->offset;
 }
 
-bool Query::isNull(const char* field) const {
-    return value(field).kind == FieldValue::Kind::Null;
+bool Query::isNull(const char* name) const {
+    const Column* column = nullptr;
+    return field(name, &column) == nullptr;
 }
 
-QString Query::fieldText(const char* field) const {
-    const FieldValue& v = value(field);
-    switch (v.kind) {
-    case FieldValue::Kind::Text:
-        return v.text.toString();
-    case FieldValue::Kind::Integer:
-        return QString::number(v.integer);
-    case FieldValue::Kind::DateTime:
-    case FieldValue::Kind::Date:
-        return v.dateTime.toString(Qt::ISODate);
-    default:
+QString Query::fieldText(const char* name) const {
+    const Column* column = nullptr;
+    const unsigned char* data = field(name, &column);
+    if (!data)
         return QString();
-    }
+    if (isText(*column))
+        return textValue(data, *column, querySettings.trimFixedChar).toString();
+    if (isInteger(*column))
+        return QString::number(integerValue(data, *column));
+    if (column->type == SQL_TIMESTAMP)
+        return timestampText(*reinterpret_cast<const ISC_TIMESTAMP*>(data));
+    if (column->type == SQL_TYPE_DATE)
+        return dateText(*reinterpret_cast<const ISC_DATE*>(data)) + QStringLiteral("T00:00:00");
+    return QString();
 }
 
-DbText Query::fieldKey(const char* field) const {
-    const FieldValue& v = value(field);
-    return v.kind == FieldValue::Kind::Text ? v.text : DbText::fromString(fieldText(field));
+DbText Query::fieldKey(const char* name) const {
+    const Column* column = nullptr;
+    const unsigned char* data = field(name, &column);
+    if (data && isText(*column))
+        return textValue(data, *column, querySettings.trimFixedChar);
+    return DbText::fromString(fieldText(name));
 }
 
-int Query::fieldInteger(const char* field) const {
-    const FieldValue& v = value(field);
-    if (v.kind == FieldValue::Kind::Integer)
-        return int(v.integer);
-    if (v.kind == FieldValue::Kind::Text)
-        return v.text.toString().trimmed().toInt();
+int Query::fieldInteger(const char* name) const {
+    const Column* column = nullptr;
+    const unsigned char* data = field(name, &column);
+    if (!data)
+        return 0;
+    if (isInteger(*column))
+        return int(integerValue(data, *column));
+    if (isText(*column))
+        return textValue(data, *column, true).toString().trimmed().toInt();
     return 0;
 }
 
-QDateTime Query::fieldDateTime(const char* field) const {
-    return value(field).dateTime;
+QDateTime Query::fieldDateTime(const char* name) const {
+    const Column* column = nullptr;
+    const unsigned char* data = field(name, &column);
+    if (data && column->type == SQL_TIMESTAMP) {
+        const auto& stamp = *reinterpret_cast<const ISC_TIMESTAMP*>(data);
+        return QDateTime(decodeDate(stamp.timestamp_date), decodeTime(stamp.timestamp_time));
+    }
+    if (data && column->type == SQL_TYPE_DATE)
+        return QDateTime(decodeDate(*reinterpret_cast<const ISC_DATE*>(data)), QTime(0, 0));
+    return QDateTime();
 }
 
 } // namespace store

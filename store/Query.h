@@ -1,17 +1,19 @@
 #pragma once
 
 #include "store/DbText.h"
+#include "store/FbRef.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <vector>
 
 namespace Firebird {
 class IStatement;
-}
+class IMessageMetadata;
+class ITransaction;
+} // namespace Firebird
 
 namespace store {
 
@@ -20,24 +22,14 @@ class Connection;
 // Settings kept on a statement, as the call-list statements declare them. Rows are always fetched
 // into memory in full, so the record count is the whole number of rows in every case.
 struct QuerySettings {
-    int fetchRows = 1000;
-    bool queryRecCount = false;
     // Off: fixed-length text keeps its trailing blanks.
     bool trimFixedChar = true;
 };
 
-// One value of a fetched row.
-struct FieldValue {
-    enum class Kind { Null, Text, Integer, DateTime, Date, Other };
-    Kind kind = Kind::Null;
-    DbText text;
-    qint64 integer = 0;
-    QDateTime dateTime;
-};
-
 // A statement with a fixed stored text and positional parameters. The stored text names its
 // parameters ":NAME"; they are sent as "?" in order and bound by index. The statement is prepared
-// once per connection and run in a transaction of its own each time.
+// once per connection and run in a transaction of its own each time. Rows are kept as the server
+// sent them and a value is decoded only when it is read.
 class Query {
 public:
     Query(Connection& connection, const QStringList& lines, QuerySettings settings = {});
@@ -47,7 +39,6 @@ public:
 
     // The exact stored text: the lines joined with CR LF.
     const QString& sql() const { return storedText; }
-    int paramCount() const { return static_cast<int>(paramNames.size()); }
     const QStringList& params() const { return paramNames; }
     const QuerySettings& settings() const { return querySettings; }
 
@@ -66,34 +57,53 @@ public:
     int execute();
 
     bool isOpen() const { return opened; }
-    int recordCount() const { return static_cast<int>(rows.size()); }
+    int recordCount() const { return rowTotal; }
     void first() { position = 0; }
     void next() { ++position; }
-    bool eof() const { return position >= rows.size(); }
+    // Moves to a row by its number, counted from 0.
+    void seek(int row) { position = row; }
+    bool eof() const { return position >= rowTotal; }
 
     bool isNull(const char* field) const;
     QString fieldText(const char* field) const;
     DbText fieldKey(const char* field) const;
     int fieldInteger(const char* field) const;
+    // A date or timestamp in local time; only where one is really read, since it looks up the
+    // time zone.
     QDateTime fieldDateTime(const char* field) const;
 
     // Forgets the prepared statement; the connection calls this before it detaches.
     void releaseStatement();
 
-    // ":NAME" outside quotes becomes "?"; the names are appended to names in order.
-    static QString toPositional(const QString& text, QStringList* names);
-
-private:
+    // A bound parameter value.
     struct Param {
         enum class Kind { Null, Text, Date, DateTime, Integer };
         Kind kind = Kind::Null;
         DbText text;
-        QDateTime moment;
+        // Kept apart: a QDateTime in local time looks up the time zone.
+        QDate date;
+        QTime time;
         qint64 integer = 0;
     };
+    struct Column {
+        QString name;
+        unsigned type = 0;
+        unsigned charSet = 0;
+        unsigned length = 0;
+        unsigned offset = 0;
+        unsigned nullOffset = 0;
+        int scale = 0;
+    };
+
+private:
+    struct InputMessage;
 
     void run(bool fetch);
-    const FieldValue& value(const char* field) const;
+    void runOnce(bool fetch);
+    void prepare(Firebird::ITransaction* transaction);
+    InputMessage inputMessage() const;
+    void fetchAll(Firebird::ITransaction* transaction, InputMessage& input);
+    const unsigned char* field(const char* name, const Column** column) const;
 
     Connection& connection;
     QString storedText;
@@ -101,12 +111,16 @@ private:
     QStringList paramNames;
     QuerySettings querySettings;
     std::vector<Param> paramValues;
-    Firebird::IStatement* statement = nullptr;
+    fb::Ref<Firebird::IStatement> statement;
+    fb::Ref<Firebird::IMessageMetadata> outputMetadata;
+    std::vector<Column> columns;
 
     bool opened = false;
-    QStringList columnNames;
-    std::vector<std::vector<FieldValue>> rows;
-    size_t position = 0;
+    // The fetched rows, each as the output message the server filled.
+    std::vector<unsigned char> rowData;
+    size_t rowLength = 0;
+    int rowTotal = 0;
+    int position = 0;
 };
 
 } // namespace store

@@ -242,7 +242,7 @@ void TestCalling::failedUpdateIsShownAndCanBeValidatedLater() {
     StationFixture station(db);
     station.openDisplay();
     station.clickPatient(0);
-    station.window->connection().markLost();
+    station.window->connection().close();
     QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
     QCOMPARE(station.player.clips, clips({"TADKIRA", "FA1"}));
     QVERIFY(station.message().contains(QStringLiteral("NON marqué servi")));

@@ -239,21 +239,25 @@ void TestCallsTable::feederCommands() {
     connection.setDatabase(path);
     connection.open();
     QVERIFY(store::CallsTable(connection).exists());
-    QVERIFY(hasDateIndex(connection));
+    // The call list's own index on DAT_VIS serves the statistics: no second one.
+    QVERIFY(!hasDateIndex(connection));
+    connection.executeImmediate(QStringLiteral("drop index LISTE_TIRVO_DAT_VIS"));
     connection.close();
 
     QCOMPARE(runCalllist({QStringLiteral("drop-calls"), path}), 0);
     connection.open();
     QVERIFY(!store::CallsTable(connection).exists());
-    QVERIFY(!hasDateIndex(connection));
-    // A call list indexed on DAT_VIS already gets no second index.
-    connection.executeImmediate(QStringLiteral("create index LAB_DATE on LISTE_TIRVO (DAT_VIS)"));
     connection.close();
 
+    // A call list without an index on DAT_VIS gets ours, and loses it with the table.
     QCOMPARE(runCalllist({QStringLiteral("create-calls"), path}), 0);
     QCOMPARE(runCalllist({QStringLiteral("create-calls"), path}), 0);
     connection.open();
     QVERIFY(store::CallsTable(connection).exists());
+    QVERIFY(hasDateIndex(connection));
+    connection.close();
+    QCOMPARE(runCalllist({QStringLiteral("drop-calls"), path}), 0);
+    connection.open();
     QVERIFY(!hasDateIndex(connection));
 }
 

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <csignal>
@@ -150,15 +151,15 @@ void TestFaults::attachmentKilledUnderTheStation() {
     clock.start();
     QVERIFY(station.clickAnalysis(haemato));
     std::printf("call on a killed attachment: message after %lld ms\n", clock.elapsed());
-    QVERIFY2(station.message().contains(QStringLiteral("NON marqué servi")),
-             qPrintable(station.message()));
-    QCOMPARE(ticketsOn(station), board);
-    QCOMPARE(allMarks(db), before);
-
-    // The refresh connects again; "Valider Patient" then marks the call.
-    station.refresh();
-    station.validatePatient();
+    // The station connects again by itself: the call is served with no refresh and no message,
+    // and nothing else changed.
+    QVERIFY2(station.message().isEmpty(), qPrintable(station.message()));
     QCOMPARE(station.mark(firstVisit, haemato), QStringLiteral("True"));
+    QStringList expected = before;
+    expected.replaceInStrings(QRegularExpression(QStringLiteral("^1:.*$")),
+                              QStringLiteral("1:True"));
+    QCOMPARE(allMarks(db), expected);
+    QCOMPARE(ticketsOn(station), board);
 }
 
 void TestFaults::rowLockedByAnotherWriter() {

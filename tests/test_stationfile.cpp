@@ -1,16 +1,25 @@
 #include "StationTestMain.h"
 #include "store/StationFile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 class TestStationFile : public QObject {
     Q_OBJECT
 private slots:
     void decodes_data();
     void decodes();
-    void missingFileIsAnError();
-    void hugeFileIsReadWhole();
+    void valueHoldsNameAndDatabase();
+    void refusals_data();
+    void refusals();
+    void hugeFileIsRefusedQuickly();
+    void pipeIsRefused();
+    void firstFolderHoldingTheFileWins();
+    void missingFileNamesEveryPlaceLooked();
+    void foldersSearched();
 };
 
 void TestStationFile::decodes_data() {
@@ -48,23 +57,104 @@ void TestStationFile::decodes() {
     QCOMPARE(store::decodeStationFile(bytes), lines);
 }
 
-void TestStationFile::missingFileIsAnError() {
-    QTemporaryDir folder;
-    QVERIFY_THROWS_EXCEPTION(store::StationFileError, store::readStationFile(folder.path()));
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
 }
 
-void TestStationFile::hugeFileIsReadWhole() {
+QString errorOf(const QStringList& folders) {
+    try {
+        store::readStationFile(folders);
+    } catch (const store::StationFileError& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return QString();
+}
+
+} // namespace
+
+void TestStationFile::valueHoldsNameAndDatabase() {
+    QTemporaryDir folder;
+    writeFile(folder.filePath("Ch.txt"), "un\r\n Accueil 2 \r\n\r\n /data/base.fdb \r\nreste");
+    const store::StationFile station = store::readStationFile({folder.path()});
+    QCOMPARE(station.stationName, QStringLiteral(" Accueil 2 "));
+    QCOMPARE(station.databaseSpecification, QStringLiteral(" /data/base.fdb "));
+    QCOMPARE(station.lines.size(), 5);
+    QCOMPARE(station.path, folder.filePath("Ch.txt"));
+}
+
+void TestStationFile::refusals_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("three lines") << QByteArray("a\r\nb\r\nc\r\n")
+                                 << "Fichier Ch.txt incomplet : 3 ligne(s) au lieu de 4 au moins";
+    QTest::newRow("empty") << QByteArray()
+                           << "Fichier Ch.txt incomplet : 0 ligne(s) au lieu de 4 au moins";
+    QTest::newRow("over the bound")
+        << QByteArray("nom\r\nposte\r\n\r\n/base.fdb\r\n") + QByteArray(64 * 1024, 'x')
+        << "Fichier Ch.txt trop grand : plus de 65536 octets";
+}
+
+void TestStationFile::refusals() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QTemporaryDir folder;
+    writeFile(folder.filePath("Ch.txt"), bytes);
+    QVERIFY2(errorOf({folder.path()}).startsWith(message), qPrintable(errorOf({folder.path()})));
+}
+
+// 100 MB of short lines once took 3 GB and several seconds; now only the bound is read.
+void TestStationFile::hugeFileIsRefusedQuickly() {
     QTemporaryDir folder;
     QFile file(folder.filePath(QStringLiteral("Ch.txt")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("nom\r\nposte\r\n\r\n/base.fdb\r\n");
-    const QByteArray block(1 << 20, 'x');
+    const QByteArray block(1 << 20, '\n');
     for (int i = 0; i < 100; ++i)
         file.write(block);
     file.close();
-    const QStringList lines = store::readStationFile(folder.path());
-    QCOMPARE(lines.size(), 5);
-    QCOMPARE(lines.at(3), QStringLiteral("/base.fdb"));
+    QVERIFY(errorOf({folder.path()}).startsWith("Fichier Ch.txt trop grand"));
+}
+
+// A pipe in the file's place would block the start for ever.
+void TestStationFile::pipeIsRefused() {
+    QTemporaryDir folder;
+    QVERIFY(mkfifo(QFile::encodeName(folder.filePath("Ch.txt")).constData(), 0600) == 0);
+    QVERIFY(errorOf({folder.path()}).contains("ce n'est pas un fichier ordinaire"));
+}
+
+void TestStationFile::firstFolderHoldingTheFileWins() {
+    QTemporaryDir first, second, third;
+    writeFile(second.filePath("Ch.txt"), "0\r\ndeux\r\n2\r\n/b2.fdb");
+    writeFile(third.filePath("Ch.txt"), "0\r\ntrois\r\n2\r\n/b3.fdb");
+    QCOMPARE(store::readStationFile({first.path(), second.path(), third.path()}).stationName,
+             QStringLiteral("deux"));
+    writeFile(first.filePath("Ch.txt"), "0\r\nun\r\n2\r\n/b1.fdb");
+    QCOMPARE(store::readStationFile({first.path(), second.path(), third.path()}).stationName,
+             QStringLiteral("un"));
+}
+
+void TestStationFile::missingFileNamesEveryPlaceLooked() {
+    QTemporaryDir first, second;
+    const QString message = errorOf({first.path(), second.path()});
+    QCOMPARE(message, QStringLiteral("Fichier Ch.txt introuvable : cherché dans %1, %2")
+                          .arg(first.path(), second.path()));
+}
+
+void TestStationFile::foldersSearched() {
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", "/conf");
+    QCOMPARE(store::stationFileFolders("/work"),
+             (QStringList{"/work", "/conf/appel", "/etc/appel"}));
+    qunsetenv("XDG_CONFIG_HOME");
+    QCOMPARE(store::stationFileFolders("/work"),
+             (QStringList{"/work", QDir::homePath() + "/.config/appel", "/etc/appel"}));
+    if (!saved.isEmpty())
+        qputenv("XDG_CONFIG_HOME", saved);
 }
 
 STATION_TEST_MAIN(TestStationFile)

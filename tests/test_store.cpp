@@ -4,8 +4,11 @@
 #include "store/Connection.h"
 #include "store/DbError.h"
 #include "store/Query.h"
+#include "store/SqlText.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace store;
 
@@ -14,13 +17,17 @@ class TestStore : public QObject {
 private slots:
     void positionalParameters_data();
     void positionalParameters();
+    void scriptSplitting_data();
+    void scriptSplitting();
     void specificationIsTrimmed();
     void openFailures_data();
     void openFailures();
+    void specialFilesAreRefused();
     void waitingPatientsOfADate();
     void refreshSeesRowsCommittedMeanwhile();
     void refreshOfAClosedQueryFails();
     void updateChangesEveryRowOfTheKeys();
+    void datesReadAsTextAndAsMoments();
     void fixedCharKeepsOrTrimsBlanks();
     void keysOfSingleByteColumnsMatchTheirRows_data();
     void keysOfSingleByteColumnsMatchTheirRows();
@@ -37,6 +44,12 @@ void TestStore::positionalParameters_data() {
                                    << "where A=':A' and B=?" << QStringList{"B"};
     QTest::newRow("a colon alone") << "select 'x:y', :P from T"
                                    << "select 'x:y', ? from T" << QStringList{"P"};
+    QTest::newRow("doubled quote stays inside") << "where A='it''s :X' and B=:B"
+                                                << "where A='it''s :X' and B=?" << QStringList{"B"};
+    QTest::newRow("comments") << "select :A -- not :B\n/* nor :C */ from T"
+                              << "select ? -- not :B\n/* nor :C */ from T" << QStringList{"A"};
+    QTest::newRow("quoted identifier") << "select \":Q\" from T where X=:X"
+                                       << "select \":Q\" from T where X=?" << QStringList{"X"};
 }
 
 void TestStore::positionalParameters() {
@@ -44,8 +57,29 @@ void TestStore::positionalParameters() {
     QFETCH(QString, sent);
     QFETCH(QStringList, names);
     QStringList found;
-    QCOMPARE(Query::toPositional(text, &found), sent);
+    QCOMPARE(sql::toPositional(text, &found), sent);
     QCOMPARE(found, names);
+}
+
+void TestStore::scriptSplitting_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("statements");
+    QTest::newRow("two statements, blank pieces")
+        << "create table T (A int);\n ; insert into T values (1);"
+        << QStringList{"create table T (A int)", "insert into T values (1)"};
+    QTest::newRow("semicolon in a literal")
+        << "insert into T values ('a;b'); select 1 from T"
+        << QStringList{"insert into T values ('a;b')", "select 1 from T"};
+    QTest::newRow("comments dropped")
+        << "-- a table; not split here\ncreate table T (A int); /* ; */ drop table T"
+        << QStringList{"create table T (A int)", "drop table T"};
+    QTest::newRow("nothing") << " -- only a comment\n" << QStringList{};
+}
+
+void TestStore::scriptSplitting() {
+    QFETCH(QString, script);
+    QFETCH(QStringList, statements);
+    QCOMPARE(sql::splitScript(script), statements);
 }
 
 void TestStore::specificationIsTrimmed() {
@@ -68,6 +102,26 @@ void TestStore::openFailures() {
     connection.setDatabase(specification);
     QVERIFY_THROWS_EXCEPTION(DbError, connection.open());
     QVERIFY(!connection.isOpen());
+}
+
+// The engine may block for ever opening a pipe; a local path that is not a regular file is refused
+// before it is handed to the engine.
+void TestStore::specialFilesAreRefused() {
+    QTemporaryDir folder;
+    const QString pipe = folder.filePath(QStringLiteral("pipe.fdb"));
+    QVERIFY(mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    for (const QString& specification : {pipe, folder.path(), QStringLiteral("/dev/zero")}) {
+        Connection connection;
+        connection.setDatabase(specification);
+        try {
+            connection.open();
+            QFAIL("opened");
+        } catch (const DbError& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains("n'est pas un fichier"),
+                     error.what());
+        }
+        QVERIFY(!connection.isOpen());
+    }
 }
 
 void TestStore::waitingPatientsOfADate() {
@@ -137,13 +191,27 @@ void TestStore::updateChangesEveryRowOfTheKeys() {
     QCOMPARE(update.execute(), 0);
 }
 
+void TestStore::datesReadAsTextAndAsMoments() {
+    TestDatabase db({});
+    db.execute(QStringLiteral("create table T (S timestamp, D date); "
+                              "insert into T values ('2026-03-02 07:31:05', '2026-03-01')"));
+    Connection connection;
+    db.connect(connection);
+    Query query(connection, {QStringLiteral("select S, D from T")});
+    query.open();
+    QCOMPARE(query.fieldText("S"), QStringLiteral("2026-03-02T07:31:05"));
+    QCOMPARE(query.fieldText("D"), QStringLiteral("2026-03-01T00:00:00"));
+    QCOMPARE(query.fieldDateTime("S"), QDateTime(QDate(2026, 3, 2), QTime(7, 31, 5)));
+    QCOMPARE(query.fieldDateTime("D"), QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+}
+
 void TestStore::fixedCharKeepsOrTrimsBlanks() {
     TestDatabase db({});
     db.execute(QStringLiteral("create table T (C char(5), V varchar(5)); "
                               "insert into T values ('ab', 'ab ')"));
     Connection connection;
     db.connect(connection);
-    Query kept(connection, {QStringLiteral("select C, V from T")}, {1000, true, false});
+    Query kept(connection, {QStringLiteral("select C, V from T")}, {.trimFixedChar = false});
     kept.open();
     QCOMPARE(kept.fieldText("C"), QStringLiteral("ab   "));
     QCOMPARE(kept.fieldText("V"), QStringLiteral("ab "));
@@ -194,7 +262,6 @@ void TestStore::statementTextsAreStoredExactly() {
                             "'')or(VALIDE is null))and (TYPE_PARA <>'')  \r\n\r\n\r\n\r\n"));
     QCOMPARE(query.params(), QStringList{"DAT_VIS"});
     QCOMPARE(query.settings().trimFixedChar, false);
-    QCOMPARE(query.settings().queryRecCount, true);
 }
 
 STATION_TEST_MAIN(TestStore)

@@ -1,10 +1,14 @@
 #include "StationTestMain.h"
 #include "TestDatabase.h"
+#include "store/CallListStatements.h"
 #include "store/Connection.h"
 #include "store/DbError.h"
 #include "store/Query.h"
 
 #include <QTest>
+#include <firebird/Interface.h>
+#include <future>
+#include <thread>
 
 using namespace store;
 
@@ -14,7 +18,40 @@ class TestStoreServer : public QObject {
 private slots:
     void connectsWithTheRightPassword();
     void wrongPasswordIsRefused();
+    void statementAfterALostLinkReconnects();
+    void updateConflictIsRetried();
 };
+
+namespace {
+
+// Another station's update of one row, on a thread of its own through the bare client library: it
+// changes the row, says so, holds its transaction open for a while, then commits.
+void concurrentUpdate(const QString& database, const char* sql, std::promise<void>* changed) {
+    using namespace Firebird;
+    IMaster* master = fb_get_master_interface();
+    ThrowStatusWrapper status(master->getStatus());
+    IXpbBuilder* dpb =
+        master->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&status, isc_dpb_user_name, Connection::userName);
+    const QByteArray password = qgetenv("ISC_PASSWORD");
+    dpb->insertString(&status, isc_dpb_password,
+                      password.isEmpty() ? Connection::defaultPassword : password.constData());
+    IProvider* provider = master->getDispatcher();
+    IAttachment* attachment =
+        provider->attachDatabase(&status, database.toUtf8().constData(),
+                                 dpb->getBufferLength(&status), dpb->getBuffer(&status));
+    ITransaction* transaction = attachment->startTransaction(&status, 0, nullptr);
+    attachment->execute(&status, transaction, 0, sql, 3, nullptr, nullptr, nullptr, nullptr);
+    changed->set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    transaction->commit(&status);
+    attachment->detach(&status);
+    provider->release();
+    dpb->dispose();
+    status.dispose();
+}
+
+} // namespace
 
 void TestStoreServer::connectsWithTheRightPassword() {
     TestDatabase db({"calllist_table.sql", "small_morning.sql"}, true);
@@ -41,6 +78,61 @@ void TestStoreServer::wrongPasswordIsRefused() {
     else
         qputenv("ISC_PASSWORD", saved);
     QVERIFY(!connection.isOpen());
+}
+
+// The server drops the station's attachment (as a restart would); the next statements, a query
+// and then an update, reconnect by themselves.
+void TestStoreServer::statementAfterALostLinkReconnects() {
+    TestDatabase db({"calllist_table.sql", "small_morning.sql"}, true);
+    Connection connection;
+    db.connect(connection);
+    Query self(connection, {QStringLiteral("select current_connection from rdb$database")});
+    Query count(connection, {QStringLiteral("select count(*) from LISTE_TIRVO")});
+    const auto text = statements::Update_valide();
+    Query update(connection, text.lines, text.settings);
+    for (Query* next : {&count, &update}) {
+        self.close();
+        self.open();
+        const int id = self.fieldInteger("CURRENT_CONNECTION");
+        db.execute(
+            QStringLiteral("delete from mon$attachments where mon$attachment_id = %1").arg(id));
+        if (next == &count) {
+            count.open();
+            QCOMPARE(count.fieldInteger("COUNT"), 6);
+        } else {
+            update.bindText(0, QStringLiteral("02/03/2026001"));
+            update.bindText(1, QStringLiteral("HÉMATO"));
+            QCOMPARE(update.execute(), 1);
+        }
+        QVERIFY(connection.isOpen());
+    }
+}
+
+// Two stations serve the same analysis at nearly the same moment: the second update waits for the
+// first one's row lock and then meets an update conflict. It runs again and the row ends served.
+void TestStoreServer::updateConflictIsRetried() {
+    TestDatabase db({"calllist_table.sql", "small_morning.sql"}, true);
+    std::promise<void> changed;
+    std::thread other(concurrentUpdate, db.specification(),
+                      "update LISTE_TIRVO set VALIDE='True' where COD_RECH='02/03/2026001' and "
+                      "TYPE_PARA='BIOCHIMIE'",
+                      &changed);
+    changed.get_future().wait();
+    Connection connection;
+    db.connect(connection);
+    const auto text = statements::Update_valide();
+    Query update(connection, text.lines, text.settings);
+    update.bindText(0, QStringLiteral("02/03/2026001"));
+    update.bindText(1, QStringLiteral("BIOCHIMIE"));
+    int changedRows = -1;
+    try {
+        changedRows = update.execute();
+    } catch (const DbError& error) {
+        other.join();
+        QFAIL(error.what());
+    }
+    other.join();
+    QCOMPARE(changedRows, 1);
 }
 
 STATION_TEST_MAIN(TestStoreServer)

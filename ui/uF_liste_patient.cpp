@@ -51,6 +51,10 @@ TF_liste_patient::TF_liste_patient(Context given, QWidget* over)
     boardParts.analysisTiles = Liste_ANA;
     boardParts.patients = LISTE_TIRVO_VALIDE.get();
     boardParts.analyses = Liste_ANALYSE.get();
+    const auto boardAnalysesText = store::statements::boardServedAnalyses();
+    boardAnalyses = std::make_unique<store::Query>(connection, boardAnalysesText.lines,
+                                                   boardAnalysesText.settings);
+    boardParts.boardAnalyses = boardAnalyses.get();
     boardParts.workingDate = [this] { return cxDateEdit2->value(); };
     boardParts.analysisClicked = [this](Tile* tile) { ArticlesClick(tile); };
     tiles = std::make_unique<TileBoard>(boardParts);
@@ -188,7 +192,7 @@ void TF_liste_patient::Liste_pat() {
 }
 
 void TF_liste_patient::ArticlesClick(Tile* Sender) {
-    if (Liste_ANALYSE->recordCount() == 0)
+    if (tiles->lastVisitAnalysisCount() == 0)
         return;
     selection = Sender->userData().value<AnalysisTileKeys>();
     selectedTicket = Sender->text(0);

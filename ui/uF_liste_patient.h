@@ -83,6 +83,8 @@ private:
     std::unique_ptr<store::Query> LISTE_TIRVO_VALIDE;
     std::unique_ptr<store::Query> Liste_ANALYSE;
     std::unique_ptr<store::Query> Update_Dvalide;
+    // The analyses of every visit of the board, read by one statement per build.
+    std::unique_ptr<store::Query> boardAnalyses;
 
     Context context;
     QWidget* mainWindow = nullptr;

@@ -118,6 +118,10 @@ void TLISTE_TIRVO::createBoardAndCalls() {
     boardParts.analysisTiles = Liste_ANA;
     boardParts.patients = Liste_patient.get();
     boardParts.analyses = Liste_ANALYSE.get();
+    const auto boardAnalysesText = store::statements::boardWaitingAnalyses();
+    boardAnalyses = std::make_unique<store::Query>(UniConnection1, boardAnalysesText.lines,
+                                                   boardAnalysesText.settings);
+    boardParts.boardAnalyses = boardAnalyses.get();
     boardParts.workingDate = [this] { return cxDateEdit2->value(); };
     boardParts.analysisClicked = [this](Tile* tile) { ArticlesClick(tile); };
     boardParts.built = [this] { dxStatusBar1->setPanelText(messagePanel, QString()); };
@@ -149,7 +153,6 @@ void TLISTE_TIRVO::createBoardAndCalls() {
         [this](const QString& text) { dxStatusBar1->setPanelText(messagePanel, text); });
     CallWorkflow::Parts callParts;
     callParts.board = tiles.get();
-    callParts.analyses = Liste_ANALYSE.get();
     callParts.markServed = Update_valide.get();
     callParts.announcer = &options->announcer();
     callParts.journal = journal.get();
@@ -368,17 +371,14 @@ void TLISTE_TIRVO::runStartSteps() {
     startRequested = true;
     state = StartState::Starting;
     try {
-        lines = store::readStationFile(env.workingFolder);
-        if (lines.size() < 4)
-            throw store::StationFileError(
-                QStringLiteral("Fichier Ch.txt incomplet : %1 ligne(s) au lieu de 4 au moins")
-                    .arg(lines.size())
-                    .toStdString());
-        UniConnection1.setDatabase(lines.at(3));
+        const store::StationFile station =
+            store::readStationFile(store::stationFileFolders(env.workingFolder));
+        lines = station.lines;
+        UniConnection1.setDatabase(station.databaseSpecification);
         UniConnection1.open();
         UniConnection1.setAutoCommit(true);
-        dxStatusBar1->setPanelText(4, lines.at(1));
-        journal->setStationName(lines.at(1));
+        dxStatusBar1->setPanelText(4, station.stationName);
+        journal->setStationName(station.stationName);
         dxStatusBar1->setPanelText(6, localIPv4Address());
         cxDateEdit2->setDate(env.today());
         Liste_patient->close();

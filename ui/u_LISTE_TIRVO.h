@@ -147,6 +147,8 @@ private:
     std::unique_ptr<store::Query> Liste_patient;
     std::unique_ptr<store::Query> Liste_ANALYSE;
     std::unique_ptr<store::Query> Update_valide;
+    // The analyses of every visit of the board, read by one statement per build.
+    std::unique_ptr<store::Query> boardAnalyses;
 
     StationEnvironment env;
     std::unique_ptr<TSplash> splash;

@@ -22,7 +22,9 @@ QString serverFolder() {
 } // namespace
 
 QString TestDatabase::fixture(const QString& name) {
-    QFile file(QStringLiteral(TEST_DATA_DIR "/") + name);
+    // The table definition is the call-list tool's own, compiled into it.
+    const QString compiled = QStringLiteral(":/calllist/") + name;
+    QFile file(QFile::exists(compiled) ? compiled : QStringLiteral(TEST_DATA_DIR "/") + name);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("missing fixture " + name.toStdString());
     return QString::fromUtf8(file.readAll());

@@ -1,5 +1,8 @@
 #include "CallListWriter.h"
 
+#include <QFile>
+#include <stdexcept>
+
 CallListWriter::CallListWriter(store::Connection& database)
     : connection(database),
       insertRow(database,
@@ -13,21 +16,10 @@ CallListWriter::CallListWriter(store::Connection& database)
                                             "where cast(DAT_VIS as date) = :DAT_VIS")}) {}
 
 QString CallListWriter::tableDefinition() {
-    return QStringLiteral("create table LISTE_TIRVO (\n"
-                          "  NUM_TIRVO integer not null primary key,\n"
-                          "  COD_RECH varchar(13) not null,\n"
-                          "  NUM_PAS varchar(30) not null,\n"
-                          "  NOM_PAS varchar(30),\n"
-                          "  PRE_PAS varchar(30),\n"
-                          "  DAT_VIS timestamp,\n"
-                          "  TEMP_PAS timestamp,\n"
-                          "  SEXE_PAS char(1),\n"
-                          "  VALIDE varchar(5),\n"
-                          "  COLOR integer,\n"
-                          "  TYPE_PARA varchar(30),\n"
-                          "  COLOR_SEXE integer\n"
-                          ");\n"
-                          "create sequence GEN_LISTE_TIRVO;\n");
+    QFile file(QStringLiteral(":/calllist/calllist_table.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("définition de la table absente du programme");
+    return QString::fromUtf8(file.readAll());
 }
 
 void CallListWriter::createTable() {

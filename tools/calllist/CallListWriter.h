@@ -9,6 +9,7 @@ class CallListWriter {
 public:
     explicit CallListWriter(store::Connection& connection);
 
+    // The table, its sequence and its indexes, as one script.
     static QString tableDefinition();
     void createTable();
     void insert(const CallListRow& row);

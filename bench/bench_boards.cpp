@@ -1,0 +1,269 @@
+// Prints what a main-board rebuild costs with the two-statement design, against its floor: the
+// same two statements through the bare client library (prepared once, each in its own read-only
+// read-committed transaction, rows fetched into memory), and the old 1 + n design through the
+// bare library for comparison. The data: N waiting patients x 5 analyses today plus a year of
+// served history (about 55,000 rows), with the indexes of the table script.
+// - embedded engine: 60, 400 and 2,000 patients, and 400 without indexes; resident memory;
+// - loopback server through a delay proxy of ours, 0, 0.25 and 1 ms each way, 60 and 400
+//   patients, with the client-server round trips of one rebuild.
+// Every figure is the median of 9 runs, the station and its floors interleaved.
+// Usage: bench_boards [--embedded-only | --network-only]  (the network part needs the server on
+// 127.0.0.1:3050)
+
+#include "BareBoard.h"
+#include "CallListWriter.h"
+#include "DelayProxy.h"
+#include "app/Application.h"
+#include "board/AnalysesByVisit.h"
+#include "platform/services/WavePlayer.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/TileControl.h"
+#include "store/CallListStatements.h"
+#include "store/Connection.h"
+#include "store/Query.h"
+#include "ui/Afficher_Numero.h"
+#include "ui/u_LISTE_TIRVO.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const QDate workingDay(2026, 3, 2);
+constexpr int rounds = 9;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double milliseconds(const std::function<void()>& work) {
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+double residentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// Rows made by the engine itself: a year of served visits (30 a day) and today's waiting ones.
+const char* historyRows =
+    "insert into LISTE_TIRVO (NUM_TIRVO, COD_RECH, NUM_PAS, NOM_PAS, PRE_PAS, DAT_VIS, "
+    "TEMP_PAS, SEXE_PAS, VALIDE, COLOR, TYPE_PARA, COLOR_SEXE) "
+    "with recursive D as (select 1 as I from rdb$database union all select I + 1 from D where "
+    "I < 365), P as (select 1 as I from rdb$database union all select I + 1 from P where I < 30), "
+    "A as (select 0 as I from rdb$database union all select I + 1 from A where I < 4) "
+    "select next value for GEN_LISTE_TIRVO, lpad(D.I, 8, '0') || lpad(P.I, 5, '0'), P.I, "
+    "'Lefèvre', 'Hélène', dateadd(-D.I day to timestamp '2026-03-02 00:00'), null, 'F', 'True', "
+    "8454016, decode(A.I, 0, 'HÉMATO', 1, 'BIOCHIMIE', 2, 'SÉROLOGIE', 3, 'HORMONES', 'URINES'), "
+    "12695295 from D cross join P cross join A";
+const char* todayRows =
+    "insert into LISTE_TIRVO (NUM_TIRVO, COD_RECH, NUM_PAS, NOM_PAS, PRE_PAS, DAT_VIS, "
+    "TEMP_PAS, SEXE_PAS, VALIDE, COLOR, TYPE_PARA, COLOR_SEXE) "
+    "with recursive U as (select 0 as I from rdb$database union all select I + 1 from U where "
+    "I < 99), H as (select 0 as I from rdb$database union all select I + 1 from H where I < 99), "
+    "A as (select 0 as I from rdb$database union all select I + 1 from A where I < 4) "
+    "select next value for GEN_LISTE_TIRVO, '20260302' || lpad(H.I * 100 + U.I + 1, 5, '0'), "
+    "H.I * 100 + U.I + 1, 'Benaïssa', 'François', timestamp '2026-03-02 00:00', null, 'M', null, "
+    "8454016, decode(A.I, 0, 'HÉMATO', 1, 'BIOCHIMIE', 2, 'SÉROLOGIE', 3, 'HORMONES', 'URINES'), "
+    "16436871 from H cross join U cross join A where H.I * 100 + U.I + 1 <= %1";
+
+void makeDatabase(const QString& specification, int patients, bool indexes) {
+    store::Connection connection;
+    connection.setDatabase(specification);
+    connection.create();
+    CallListWriter(connection).createTable();
+    if (!indexes) {
+        connection.executeImmediate(QStringLiteral("drop index LISTE_TIRVO_DAT_VIS"));
+        connection.executeImmediate(QStringLiteral("drop index LISTE_TIRVO_COD_RECH"));
+    }
+    connection.executeImmediate(QString::fromUtf8(historyRows));
+    connection.executeImmediate(QString::fromUtf8(todayRows).arg(patients));
+}
+
+class SilentPlayer : public WavePlayer {
+public:
+    void play(const QString&, QByteArrayView) override {}
+};
+
+// The real main window on a database, started; rebuild() presses its refresh button.
+class Station {
+public:
+    explicit Station(const QString& specification) {
+        QFile file(folder.filePath(QStringLiteral("Ch.txt")));
+        file.open(QIODevice::WriteOnly);
+        file.write(
+            QStringLiteral("banc\r\nBanc d'essai\r\n\r\n%1\r\n").arg(specification).toUtf8());
+        file.close();
+        StationEnvironment environment;
+        environment.workingFolder = folder.path();
+        environment.today = [] { return workingDay; };
+        environment.splashPauseMs = 0;
+        environment.player = &player;
+        window = std::make_unique<TLISTE_TIRVO>(environment);
+        window->attachDisplay(&display);
+        window->show();
+        QTest::qWait(20);
+        window->Timer1Timer();
+        refresh = window->findChild<QPushButton*>(QStringLiteral("cxButton3"));
+    }
+    void rebuild() { refresh->click(); }
+    int tiles() const {
+        return window->findChild<TileControl*>(QStringLiteral("Categories"))->tileCount() +
+               window->findChild<TileControl*>(QStringLiteral("Liste_ANA"))->tileCount();
+    }
+
+private:
+    QTemporaryDir folder;
+    SilentPlayer player;
+    TFAfficher_Numero display;
+    std::unique_ptr<TLISTE_TIRVO> window;
+    QPushButton* refresh = nullptr;
+};
+
+// The two statements through our store layer, grouped as the board groups them, with no window:
+// what the store adds to the floor.
+class StoreBoard {
+public:
+    explicit StoreBoard(const QString& specification) {
+        connection.setDatabase(specification);
+        connection.open();
+    }
+    void run() {
+        patients.close();
+        patients.bindDate(0, workingDay);
+        patients.open();
+        grouped.load(analyses, workingDay);
+        for (patients.first(); !patients.eof(); patients.next())
+            visits += int(grouped.rowsOf(patients.fieldKey("COD_RECH").bytes).size());
+    }
+
+private:
+    store::Connection connection;
+    const store::statements::StatementText patientText = store::statements::Liste_patient();
+    const store::statements::StatementText analysisText = store::statements::boardWaitingAnalyses();
+    store::Query patients{connection, patientText.lines, patientText.settings};
+    store::Query analyses{connection, analysisText.lines, analysisText.settings};
+    AnalysesByVisit grouped;
+    int visits = 0;
+};
+
+struct Figures {
+    double station = 0;
+    double floor = 0;
+    double store = 0;
+    double perVisit = 0;
+};
+
+Figures measure(Station& station, BareBoard& bare, StoreBoard& store, bool withPerVisit) {
+    std::vector<double> stationTimes, floorTimes, storeTimes, perVisitTimes;
+    station.rebuild();
+    bare.twoStatements(workingDay);
+    store.run();
+    for (int round = 0; round < rounds; ++round) {
+        floorTimes.push_back(milliseconds([&] { bare.twoStatements(workingDay); }));
+        stationTimes.push_back(milliseconds([&] { station.rebuild(); }));
+        storeTimes.push_back(milliseconds([&] { store.run(); }));
+        if (withPerVisit)
+            perVisitTimes.push_back(milliseconds([&] { bare.perVisit(workingDay); }));
+    }
+    return {median(stationTimes), median(floorTimes), median(storeTimes),
+            withPerVisit ? median(perVisitTimes) : 0.0};
+}
+
+void embedded(int patients, bool indexes) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bench.fdb"));
+    makeDatabase(path, patients, indexes);
+    Station station(path);
+    BareBoard bare(path);
+    StoreBoard store(path);
+    const Figures f = measure(station, bare, store, true);
+    std::printf("embedded %5d patients%s: station %8.1f ms  floor %7.1f ms  ratio %.2f (target "
+                "<= 1.30)  store layer %7.1f ms (%.2f)  old 1+n floor %8.1f ms  tiles %d\n",
+                patients, indexes ? "            " : " (no indexes)", f.station, f.floor,
+                f.station / f.floor, f.store, f.store / f.floor, f.perVisit, station.tiles());
+    if (patients == 2000)
+        std::printf("resident memory with the 2,000-patient board: %.1f MB (target <= 150)\n",
+                    residentMegabytes());
+    std::fflush(stdout);
+}
+
+QString serverFolder() {
+    const QString path = QStringLiteral("/tmp/appel-bench");
+    QDir().mkpath(path);
+    QFile::setPermissions(path, QFileDevice::Permissions(0x7777));
+    return path;
+}
+
+void network(int patients) {
+    const QString file =
+        serverFolder() +
+        QStringLiteral("/board-%1-%2.fdb").arg(patients).arg(qApp->applicationPid());
+    QFile::remove(file);
+    makeDatabase(QStringLiteral("127.0.0.1:") + file, patients, true);
+    DelayProxy proxy(3050, std::chrono::microseconds(0));
+    const QString through = QStringLiteral("127.0.0.1/%1:%2").arg(proxy.port()).arg(file);
+    Station station(through);
+    BareBoard bare(through);
+    StoreBoard store(through);
+    for (const int delay : {0, 250, 1000}) {
+        proxy.setDelay(std::chrono::microseconds(delay));
+        const Figures f = measure(station, bare, store, true);
+        long before = proxy.roundTrips();
+        station.rebuild();
+        const long stationTrips = proxy.roundTrips() - before;
+        before = proxy.roundTrips();
+        bare.twoStatements(workingDay);
+        const long floorTrips = proxy.roundTrips() - before;
+        before = proxy.roundTrips();
+        bare.perVisit(workingDay);
+        const long perVisitTrips = proxy.roundTrips() - before;
+        std::printf("server %4d patients, %.2f ms each way: station %8.1f ms  floor %7.1f ms  "
+                    "ratio %.2f  store layer %7.1f ms  old 1+n floor %8.1f ms  round trips: "
+                    "station %ld, floor %ld, old 1+n %ld\n",
+                    patients, delay / 1000.0, f.station, f.floor, f.station / f.floor, f.store,
+                    f.perVisit, stationTrips, floorTrips, perVisitTrips);
+        std::fflush(stdout);
+    }
+    store::Connection cleanup;
+    cleanup.setDatabase(QStringLiteral("127.0.0.1:") + file);
+    cleanup.open();
+    cleanup.close();
+    QFile::remove(file);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    StationApplication application(argc, argv);
+    registerStationFonts();
+    const QStringList arguments = application.arguments();
+    if (!arguments.contains(QStringLiteral("--network-only"))) {
+        embedded(2000, true);
+        embedded(400, true);
+        embedded(60, true);
+        embedded(400, false);
+    }
+    if (arguments.contains(QStringLiteral("--embedded-only")))
+        return 0;
+    network(60);
+    network(400);
+    return 0;
+}

@@ -1,0 +1,137 @@
+// The boards read the analyses of all their visits by one statement. These tests build every
+// fixture's boards both ways, the one statement and the per-visit query of each patient, and
+// require the same tiles: texts, colours, keys, groups and their visibility, and the same guard.
+
+#include "StationTestMain.h"
+#include "TestDatabase.h"
+#include "board/TileBoard.h"
+#include "platform/widgets/TileControl.h"
+#include "store/CallListStatements.h"
+#include "store/Connection.h"
+#include "store/Query.h"
+
+using namespace store;
+
+namespace {
+
+// One window's board on a fixture database, built either way.
+struct Board {
+    Board(const TestDatabase& db, BoardKind kind, bool oneStatement) {
+        db.connect(connection);
+        const bool waiting = kind == BoardKind::Waiting;
+        const auto patientText =
+            waiting ? statements::Liste_patient() : statements::LISTE_TIRVO_VALIDE();
+        const auto analysisText =
+            waiting ? statements::Liste_ANALYSE_waiting() : statements::Liste_ANALYSE_served();
+        const auto boardText =
+            waiting ? statements::boardWaitingAnalyses() : statements::boardServedAnalyses();
+        patients = std::make_unique<Query>(connection, patientText.lines, patientText.settings);
+        analyses = std::make_unique<Query>(connection, analysisText.lines, analysisText.settings);
+        boardAnalyses = std::make_unique<Query>(connection, boardText.lines, boardText.settings);
+        if (waiting) {
+            patients->bindDate(0, QDate(2026, 3, 2));
+            patients->open();
+        }
+        TileBoard::Parts parts;
+        parts.kind = kind;
+        parts.patientTiles = &patientArea;
+        parts.patientGroup = patientArea.addGroup(QStringLiteral("Groupe1"));
+        parts.analysisTiles = &analysisArea;
+        parts.patients = patients.get();
+        parts.analyses = analyses.get();
+        parts.boardAnalyses = oneStatement ? boardAnalyses.get() : nullptr;
+        parts.workingDate = [this] { return date; };
+        parts.analysisClicked = [](Tile*) {};
+        board = std::make_unique<TileBoard>(parts);
+    }
+
+    static QString describe(const Tile* tile) {
+        QStringList parts;
+        for (int slot = 0; slot < Tile::TextCount; ++slot)
+            parts << tile->text(slot);
+        parts << tile->gradientBeginColor().name() << tile->gradientEndColor().name();
+        const QVariant data = tile->userData();
+        if (data.canConvert<PatientTileKeys>()) {
+            const auto keys = data.value<PatientTileKeys>();
+            parts << QString::fromLatin1(keys.visit.bytes.toHex())
+                  << QString::number(keys.analysisGroup);
+        } else {
+            const auto keys = data.value<AnalysisTileKeys>();
+            parts << QString::fromLatin1(keys.visit.bytes.toHex())
+                  << QString::fromLatin1(keys.analysisType.bytes.toHex())
+                  << QString::number(keys.analysisType.charSet);
+        }
+        return parts.join(u'|');
+    }
+
+    // Every tile and group of both areas, and the guard the calls read.
+    QStringList build(QDate day) {
+        date = QDateTime(day, QTime(0, 0));
+        board->rebuild();
+        QStringList lines;
+        for (int i = 0; i < patientArea.tileCount(); ++i)
+            lines << QStringLiteral("patient ") + describe(patientArea.tile(i));
+        for (int g = 0; g < analysisArea.groupCount(); ++g) {
+            const TileGroup* group = analysisArea.group(g);
+            lines << QStringLiteral("group %1 %2").arg(group->name()).arg(group->isVisible());
+            for (int i = 0; i < group->tileCount(); ++i)
+                lines << QStringLiteral("  analysis ") + describe(group->tile(i));
+        }
+        return lines;
+    }
+
+    Connection connection;
+    std::unique_ptr<Query> patients;
+    std::unique_ptr<Query> analyses;
+    std::unique_ptr<Query> boardAnalyses;
+    TileControl patientArea;
+    TileControl analysisArea;
+    std::unique_ptr<TileBoard> board;
+    QDateTime date;
+};
+
+} // namespace
+
+class TestStoreBoards : public QObject {
+    Q_OBJECT
+private slots:
+    void sameBoardBothWays_data();
+    void sameBoardBothWays();
+};
+
+void TestStoreBoards::sameBoardBothWays_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("charSet");
+    for (const char* fixture : {"small_morning.sql", "calling_morning.sql", "board_cases.sql",
+                                "served_calls.sql", "board_statements.sql"}) {
+        for (const char* charSet : {"UTF8", "WIN1252", "NONE"})
+            QTest::addRow("%s %s", fixture, charSet) << fixture << charSet;
+    }
+    QTest::addRow("served_single_byte.sql NONE") << "served_single_byte.sql"
+                                                 << "NONE";
+}
+
+void TestStoreBoards::sameBoardBothWays() {
+    QFETCH(QString, fixture);
+    QFETCH(QString, charSet);
+    TestDatabase db({"calllist_table.sql", fixture}, false, charSet);
+    const QList<QDate> days = {QDate(2026, 3, 2),  QDate(2026, 3, 1), QDate(2026, 2, 27),
+                               QDate(2026, 2, 28), QDate(2026, 3, 5), QDate(2026, 3, 9)};
+    int tilesSeen = 0;
+    for (const BoardKind kind : {BoardKind::Waiting, BoardKind::Served}) {
+        Board perVisit(db, kind, false);
+        Board oneStatement(db, kind, true);
+        for (const QDate day : days) {
+            const QStringList expected = perVisit.build(day);
+            QCOMPARE(oneStatement.build(day), expected);
+            QCOMPARE(oneStatement.board->lastVisitAnalysisCount(),
+                     perVisit.analyses->recordCount());
+            QCOMPARE(perVisit.board->lastVisitAnalysisCount(), perVisit.analyses->recordCount());
+            tilesSeen += int(expected.size());
+        }
+    }
+    QVERIFY(tilesSeen > 0);
+}
+
+STATION_TEST_MAIN(TestStoreBoards)
+#include "test_store_boards.moc"
