@@ -230,7 +230,7 @@ void Query::run(bool fetch) {
             // A conflict met at once lost a race and may win the next; one met after waiting out
             // the lock timeout means the other writer still holds the row: waiting again would
             // only freeze the window longer.
-            const bool waitedOutTheLock = clock.elapsed() >= fb::lockTimeoutSeconds * 1000 - 500;
+            const bool waitedOutTheLock = clock.elapsed() >= fb::lockTimeoutSeconds * 1000 / 2;
             if (!fetch && fb::isUpdateConflict(error) && !waitedOutTheLock &&
                 attempt < conflictAttempts) {
                 QThread::msleep(conflictPauseMilliseconds * attempt);
