@@ -1,13 +1,16 @@
 // The optional calls table: the writer, the day's rows, the statistics window over a fixture
 // database, and the feeder's commands that make and remove the table.
 
+#include "StationFixture.h"
 #include "StationTestMain.h"
 #include "TestDatabase.h"
+#include "platform/widgets/TileControl.h"
 #include "stats/StatisticsCsv.h"
 #include "store/CallsTable.h"
 #include "store/Connection.h"
 #include "store/Query.h"
 #include "ui/StatisticsWindow.h"
+#include "ui/uF_liste_patient.h"
 
 #include <QChartView>
 #include <QFile>
@@ -15,6 +18,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 
 namespace {
@@ -66,6 +70,7 @@ private slots:
     void openedOncePerParent();
     void feederCommands();
     void demoCallsMatchServedRows();
+    void stationWritesOneRowPerCallRecallAndUnvalidation();
 };
 
 void TestCallsTable::absentTable() {
@@ -295,6 +300,47 @@ void TestCallsTable::demoCallsMatchServedRows() {
     QCOMPARE(figures.missingRegistration + figures.registrationAfterCall, 0);
     QVERIFY(figures.unvalidations > 0);
     QVERIFY(figures.waiting > 20);
+}
+
+// The kinds of the calls table's rows, in the order they were written.
+QStringList kindsWritten(const TestDatabase& db) {
+    store::Connection connection;
+    db.connect(connection);
+    store::Query rows(connection,
+                      {QStringLiteral("select NATURE from TIRVO_APPELS order by ID_APPEL")});
+    rows.open();
+    QStringList kinds;
+    for (rows.first(); !rows.eof(); rows.next())
+        kinds << rows.fieldText("NATURE").trimmed();
+    return kinds;
+}
+
+void TestCallsTable::stationWritesOneRowPerCallRecallAndUnvalidation() {
+    TestDatabase db({"calllist_table.sql", "calling_morning.sql"});
+    db.execute(store::CallsTable::definition());
+    StationFixture station(db);
+    station.openDisplay();
+    station.clickPatient(0);
+    QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
+    QCOMPARE(kindsWritten(db), QStringList{"APPEL"});
+    station.recall();
+    QCOMPARE(kindsWritten(db), (QStringList{"APPEL", "RAPPEL"}));
+    // "Valider Patient" marks the same call again: no new row.
+    station.validatePatient();
+    QCOMPARE(kindsWritten(db), (QStringList{"APPEL", "RAPPEL"}));
+
+    auto* review = new TF_liste_patient({station.window->connection(), QDate(2026, 3, 2),
+                                         [&station] { station.window->rebuildBoard(); }, nullptr,
+                                         &station.window->callsTable(), QStringLiteral("Accueil")});
+    review->show();
+    TileControl& served = *part<TileControl>(*review, "Categories");
+    QVERIFY(served.tileCount() > 0);
+    clickTile(served, served.tile(0));
+    QVERIFY(clickAnalysis(*part<TileControl>(*review, "Liste_ANA"), QStringLiteral("HÉMATO")));
+    QTest::mouseClick(part<QToolButton>(*review, "cxButton2"), Qt::LeftButton);
+    delete review;
+    QCOMPARE(kindsWritten(db), (QStringList{"APPEL", "RAPPEL", "DEVALIDATION"}));
+    QVERIFY(station.message().isEmpty());
 }
 
 STATION_TEST_MAIN(TestCallsTable)

@@ -148,15 +148,15 @@ void TLISTE_TIRVO::createBoardAndCalls() {
         env.journalFolder.isEmpty() ? CallJournal::defaultFolder() : env.journalFolder);
     journal->setErrorReport(
         [this](const QString& text) { dxStatusBar1->setPanelText(messagePanel, text); });
-    callsTable = std::make_unique<store::CallsTable>(UniConnection1);
-    callsTable->setFailureHandler(
+    callRecords = std::make_unique<store::CallsTable>(UniConnection1);
+    callRecords->setFailureHandler(
         [this](const QString& text) { dxStatusBar1->setPanelText(messagePanel, text); });
     CallWorkflow::Parts callParts;
     callParts.board = tiles.get();
     callParts.markServed = Update_valide.get();
     callParts.announcer = &options->announcer();
     callParts.journal = journal.get();
-    callParts.callsTable = callsTable.get();
+    callParts.callsTable = callRecords.get();
     callParts.stationName = [this] { return lines.size() > 1 ? lines.at(1) : QString(); };
     callParts.informationBox = [this](const QString& text) { env.informationBox(this, text); };
     calling = std::make_unique<CallWorkflow>(callParts);
@@ -444,7 +444,7 @@ void TLISTE_TIRVO::cxDateEdit2PropertiesCloseUp() {
 
 void TLISTE_TIRVO::cxButton5Click() {
     TF_liste_patient::open({UniConnection1, today(), [this] { Liste_pat(); }, journal.get(),
-                            callsTable.get(), lines.size() > 1 ? lines.at(1) : QString()},
+                            callRecords.get(), lines.size() > 1 ? lines.at(1) : QString()},
                            this);
 }
 

@@ -80,6 +80,7 @@ public:
     const store::Query& waitingPatients() const { return *Liste_patient; }
     const CallWorkflow& calls() const { return *calling; }
     StationOptions& stationOptions() { return *options; }
+    store::CallsTable& callsTable() { return *callRecords; }
     const TileBoard& board() const { return *tiles; }
     QString message() const;
 
@@ -155,7 +156,7 @@ private:
     std::unique_ptr<TileBoard> tiles;
     std::unique_ptr<WavePlayer> soundCard;
     std::unique_ptr<CallJournal> journal;
-    std::unique_ptr<store::CallsTable> callsTable;
+    std::unique_ptr<store::CallsTable> callRecords;
     std::unique_ptr<CallWorkflow> calling;
     StationOptions* options = nullptr; // a child of this window
     StartState state = StartState::Creating;
