@@ -61,6 +61,13 @@ public:
     void rebuild();
     bool isBuilding() const { return building; }
 
+    // An automatic rebuild: the same patient stays selected (found by its visit code) with its
+    // analysis column, each tile area keeps its scroll position, the remembered position follows
+    // the patient, and nothing is drawn until the new board is complete.
+    void rebuildKeepingView();
+    // The visit code of the patient whose analyses are shown; empty when none is.
+    QByteArray shownPatientVisit() const;
+
     // Clicks the patient tile whose position was remembered by the last patient click, once the
     // board is complete (at once, or at the end of the build that is running), then forgets the
     // position.

@@ -34,6 +34,11 @@ start() {
         sed -i 's/^RemoteBindAddress.*$//' "$conf"
         echo 'RemoteBindAddress = 127.0.0.1' >>"$conf"
     fi
+    # Events reach remote stations through a fixed auxiliary port (a lab opens it in its firewall).
+    if ! grep -q '^RemoteAuxPort = 3051' "$conf"; then
+        sed -i 's/^RemoteAuxPort.*$//' "$conf"
+        echo 'RemoteAuxPort = 3051' >>"$conf"
+    fi
     # With the server stopped, give SYSDBA our password through the embedded engine.
     echo "create or alter user SYSDBA password '$password' using plugin Srp; commit;" |
         isql-fb -q -user SYSDBA "$security" >/dev/null

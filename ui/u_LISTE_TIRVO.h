@@ -24,6 +24,7 @@ class TFAfficher_Numero;
 class Tile;
 class WavePlayer;
 class TileBoard;
+class LiveBoard;
 class TileControl;
 class TileGroup;
 class TSplash;
@@ -76,6 +77,8 @@ public:
     const store::Query& waitingPatients() const { return *Liste_patient; }
     const CallWorkflow& calls() const { return *calling; }
     const TileBoard& board() const { return *tiles; }
+    // What keeps the boards in step with the call list (the review window follows it too).
+    LiveBoard& live() { return *liveBoard; }
     QString message() const;
 
     // Status-bar panel that shows what failed last.
@@ -95,6 +98,8 @@ private:
     void createStatusBar();
     void createStatements();
     void createBoardAndCalls();
+    void createLiveBoard();
+    void showOnline(bool online);
     void placeComponents();
     void runStartSteps();
     void restoreFromAnotherStart();
@@ -141,6 +146,7 @@ private:
     std::unique_ptr<store::Query> Liste_patient;
     std::unique_ptr<store::Query> Liste_ANALYSE;
     std::unique_ptr<store::Query> Update_valide;
+    std::unique_ptr<store::Query> claimWaiting;
 
     StationEnvironment env;
     std::unique_ptr<TSplash> splash;
@@ -148,6 +154,9 @@ private:
     std::unique_ptr<WavePlayer> soundCard;
     std::unique_ptr<CallJournal> journal;
     std::unique_ptr<CallWorkflow> calling;
+    std::unique_ptr<LiveBoard> liveBoard;
+    // Online / offline at a glance, at the right end of the status bar.
+    QLabel* onlineIndicator = nullptr;
     StartState state = StartState::Creating;
     // The start sequence ran (or runs): the start timer must not run it a second time.
     bool startRequested = false;

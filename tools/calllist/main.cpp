@@ -3,6 +3,7 @@
 
 #include "CallListWriter.h"
 #include "DemoVisits.h"
+#include "TriggerCommands.h"
 #include "store/Connection.h"
 #include "store/DbError.h"
 
@@ -52,16 +53,19 @@ void addVisits(CallListWriter& writer, DemoVisits& visits, QDate date, int count
 
 int run(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Crée une base de démonstration de la liste d'appel et la remplit comme le "
-                       "logiciel d'enregistrement.\n"
-                       "  create <base>              crée la base et la table LISTE_TIRVO\n"
-                       "  demo <base>                crée la base si besoin et y met une matinée\n"
-                       "  add <base> --visits N      ajoute N visites\n"
-                       "  feed <base> --every S      ajoute une visite toutes les S secondes"));
+    parser.setApplicationDescription(QStringLiteral(
+        "Crée une base de démonstration de la liste d'appel et la remplit comme le "
+        "logiciel d'enregistrement.\n"
+        "  create <base>              crée la base et la table LISTE_TIRVO\n"
+        "  demo <base>                crée la base si besoin et y met une matinée\n"
+        "  add <base> --visits N      ajoute N visites\n"
+        "  feed <base> --every S      ajoute une visite toutes les S secondes\n"
+        "  trigger-install <base>     installe le déclencheur qui avertit les postes\n"
+        "  trigger-remove <base>      retire ce déclencheur"));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("commande"),
-                                 QStringLiteral("create, demo, add ou feed"));
+    parser.addPositionalArgument(
+        QStringLiteral("commande"),
+        QStringLiteral("create, demo, add, feed, trigger-install ou trigger-remove"));
     parser.addPositionalArgument(QStringLiteral("base"),
                                  QStringLiteral("chemin ou serveur:chemin"));
     const QCommandLineOption dateOption(QStringLiteral("date"), QStringLiteral("date des visites"),
@@ -94,6 +98,7 @@ int run(const QStringList& arguments) {
     if (command == QLatin1String("create")) {
         connection.create();
         CallListWriter(connection).createTable();
+        runTriggerCommand(QStringLiteral("trigger-install"), connection);
     } else if (command == QLatin1String("demo")) {
         // A demo database is made once: an existing one is filled again only if asked anew.
         try {
@@ -101,10 +106,13 @@ int run(const QStringList& arguments) {
         } catch (const store::DbError&) {
             connection.create();
             CallListWriter(connection).createTable();
+            runTriggerCommand(QStringLiteral("trigger-install"), connection);
         }
     } else {
         connection.open();
     }
+    if (isTriggerCommand(command))
+        return runTriggerCommand(command, connection);
     CallListWriter writer(connection);
     DemoVisits visits(quint32(QDateTime::currentSecsSinceEpoch()));
 
