@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Two stations and the call-list feeder side by side on the demo database, on a Firebird server
+# on this machine: each station's board follows the other's calls and the feeder's visits with no
+# key pressed. Installs what is missing, builds, starts the server if none answers, makes the demo
+# database (with its change trigger) in /tmp/appel-demo, and starts everything from demo-two/.
+# Stops when both stations are closed, or after --seconds N.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=0
+if [ "${1:-}" = --seconds ]; then
+    seconds=$2
+fi
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" appel calllist
+"$root/scripts/firebird-server.sh" start
+
+# The server's own user must reach the database file.
+base=/tmp/appel-demo
+mkdir -p "$base"
+chmod 0777 "$base"
+database="127.0.0.1:$base/demo.fdb"
+calllist="$root/build/tools/calllist"
+"$calllist" demo "$database"
+"$calllist" trigger-install "$database"
+
+demo="$root/demo-two"
+for n in 1 2; do
+    mkdir -p "$demo/poste$n"
+    printf 'Poste d%sappel - démonstration\r\nAccueil %s\r\n\r\n%s\r\n' "'" "$n" "$database" \
+        >"$demo/poste$n/Ch.txt"
+    # One station per program name: the single-instance guard is keyed by it.
+    cp -f "$root/build/app/appel" "$demo/poste$n/appel-poste$n"
+done
+
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+}
+trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "Pas d'écran : les postes tournent sur un écran virtuel (:96), capture dans demo-two/screenshot.png"
+    Xvfb :96 -screen 0 1920x800x24 >/dev/null 2>&1 &
+    pids+=($!)
+    export DISPLAY=:96
+    sleep 1
+    (sleep 12 && import -window root "$demo/screenshot.png" 2>/dev/null) &
+fi
+
+(cd "$demo/poste1" && exec ./appel-poste1) &
+station1=$!
+(cd "$demo/poste2" && exec ./appel-poste2) &
+station2=$!
+pids+=("$station1" "$station2")
+"$calllist" feed "$database" --every 20 &
+pids+=($!)
+echo "Deux postes et l'alimentation de la liste tournent sur $database (Ctrl-C pour arrêter)."
+
+if [ "$seconds" -gt 0 ]; then
+    sleep "$seconds"
+else
+    wait "$station1" "$station2" || true
+fi
