@@ -4,11 +4,16 @@
 #include "board/LiveBoard.h"
 #include "platform/widgets/StatusBar.h"
 #include "platform/widgets/TileControl.h"
+#include "store/CallListStatements.h"
 #include "store/ChangeTrigger.h"
 #include "store/Connection.h"
 #include "store/Query.h"
+#include "ui/uF_liste_patient.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTimer>
+#include <QToolButton>
 
 // Stations that follow the call list by themselves: two station windows and the feeder's writer
 // on one database of the loopback Firebird server that the test script starts.
@@ -18,6 +23,7 @@ private slots:
     void feederVisitAppearsWithoutAKey_data();
     void feederVisitAppearsWithoutAKey();
     void servedElsewhereLeavesTheBoardAndTheSelectionStays();
+    void reviewWindowFollowsToo();
     void rebuildAskedDuringACallWaitsForItsEnd();
     void lostLinkGoesOfflineAndComesBackByItself();
 };
@@ -111,6 +117,37 @@ void TestLive::servedElsewhereLeavesTheBoardAndTheSelectionStays() {
     QCOMPARE(a.selectedPatient(), 1);
     QCOMPARE(a.shownAnalyses(), QStringList{"COAG"});
     QCOMPARE(a.window->board().rememberedPatient(), 1);
+}
+
+void TestLive::reviewWindowFollowsToo() {
+    const auto db = morningOnServer(true);
+    StationFixture a(*db);
+    if (skipWithoutEvents(a))
+        QSKIP("the running server delivers no events here (auxiliary port); a fresh "
+              "scripts/test.sh run sets RemoteAuxPort");
+    QStringList servedBefore;
+    QStringList servedAfter;
+    QTimer::singleShot(0, [&] {
+        QWidget* review = QApplication::activeModalWidget();
+        QVERIFY(qobject_cast<TF_liste_patient*>(review));
+        const TileControl& served = *part<TileControl>(*review, "Categories");
+        servedBefore = tickets(served);
+        // Another station serves 007's analysis.
+        store::Connection other;
+        db->connect(other);
+        const auto text = store::statements::Update_valide();
+        store::Query update(other, text.lines, text.settings);
+        update.bindText(0, QStringLiteral("02/03/2026002"));
+        update.bindText(1, QStringLiteral("SÉROLOGIE"));
+        update.execute();
+        QTRY_VERIFY_WITH_TIMEOUT(!tickets(served).isEmpty(), eventDeadlineMs);
+        servedAfter = tickets(served);
+        review->close();
+    });
+    part<QToolButton>(*a.window, "cxButton5")->click();
+    QCOMPARE(servedBefore, QStringList());
+    QCOMPARE(servedAfter, QStringList{"007"});
+    QTRY_COMPARE_WITH_TIMEOUT(a.tickets(), (QStringList{"1", "A12", "305"}), eventDeadlineMs);
 }
 
 void TestLive::rebuildAskedDuringACallWaitsForItsEnd() {
