@@ -125,25 +125,33 @@ void LiveBoard::runWhenFree() {
         deferTimer.start();
         return;
     }
-    running = true;
-    try {
-        // Requests made while the boards are rebuilt are run once more afterwards.
-        while (pending) {
-            pending = false;
-            // A board may close (and unfollow) while another one is rebuilt.
-            std::map<int, Follower> now = followers;
-            for (const auto& [id, follower] : now)
-                if (followers.count(id))
-                    follower.rebuild();
-            ++rebuildCount;
+    struct Running {
+        bool& flag;
+        explicit Running(bool& running) : flag(running) { flag = true; }
+        ~Running() { flag = false; }
+    };
+    {
+        // Whatever fails in a rebuild, the next request runs again.
+        Running inFlight(running);
+        try {
+            // Requests made while the boards are rebuilt are run once more afterwards.
+            while (pending) {
+                pending = false;
+                // A board may close (and unfollow) while another one is rebuilt.
+                std::map<int, Follower> now = followers;
+                for (const auto& [id, follower] : now)
+                    if (followers.count(id))
+                        follower.rebuild();
+                ++rebuildCount;
+            }
+        } catch (const store::DbError& error) {
+            if (!parts.connection->isOpen())
+                connectionLost();
+            else if (parts.report)
+                parts.report(QString::fromUtf8(error.what()));
+            return;
         }
-    } catch (const store::DbError&) {
-        running = false;
-        if (!parts.connection->isOpen())
-            connectionLost();
-        return;
     }
-    running = false;
     emit rebuilt();
 }
 
