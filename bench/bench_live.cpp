@@ -188,6 +188,22 @@ int main(int argc, char** argv) {
     int nextPatient = patients + 1;
 
     std::printf("patients %d x %d analyses, server on loopback\n", patients, analysesPerPatient);
+    double idleFloor = 0;
+    {
+        // The floor: the same windows shown and idle, following nothing (no station file, so
+        // the start stops before connecting).
+        QTemporaryDir empty;
+        StationEnvironment environment;
+        environment.workingFolder = empty.path();
+        environment.splashPauseMs = 0;
+        environment.journalFolder = folder.filePath(QStringLiteral("journal"));
+        TFAfficher_Numero display;
+        TLISTE_TIRVO window(environment);
+        window.attachDisplay(&display);
+        window.show();
+        QTest::qWait(1500);
+        idleFloor = idleCpuPercent(idleSeconds);
+    }
     double idleWithEvents = 0;
     {
         Station station(folder.path());
@@ -223,8 +239,9 @@ int main(int argc, char** argv) {
                     LiveBoard::checkPeriodMs, latency.change, latency.floor);
         std::printf("the check's statement:               %.2f ms\n", checkMilliseconds(database));
         std::printf("idle processor use over %d s:        %.3f %% with the trigger, %.3f %% "
-                    "without (target < 0.5 %%)\n",
-                    idleSeconds, idleWithEvents, idleCpuPercent(idleSeconds));
+                    "without (target < 0.5 %%); floor, a station that follows nothing: "
+                    "%.3f %%\n",
+                    idleSeconds, idleWithEvents, idleCpuPercent(idleSeconds), idleFloor);
     }
     return 0;
 }
