@@ -54,6 +54,14 @@ station1=$!
 (cd "$demo/poste2" && exec ./appel-poste2) &
 station2=$!
 pids+=("$station1" "$station2")
+# Side by side rather than one over the other (best effort: a window manager may decide).
+(
+    sleep 4
+    xdotool search --onlyvisible --pid "$station1" 2>/dev/null | head -1 |
+        xargs -r -I{} xdotool windowmove {} 0 0
+    xdotool search --onlyvisible --pid "$station2" 2>/dev/null | head -1 |
+        xargs -r -I{} xdotool windowmove {} 960 0
+) || true &
 "$calllist" feed "$database" --every 20 &
 pids+=($!)
 echo "Deux postes et l'alimentation de la liste tournent sur $database (Ctrl-C pour arrêter)."

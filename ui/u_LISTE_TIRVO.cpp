@@ -169,8 +169,10 @@ void TLISTE_TIRVO::createLiveBoard() {
 void TLISTE_TIRVO::showOnline(bool online) {
     onlineIndicator->setText(online ? QStringLiteral("● En ligne")
                                     : QStringLiteral("● Hors ligne"));
-    onlineIndicator->setStyleSheet(online ? QStringLiteral("color: #9eff3e;")
-                                          : QStringLiteral("color: #ff5a3c;"));
+    onlineIndicator->setStyleSheet(
+        QStringLiteral("color: %1; background: %2;")
+            .arg(online ? QStringLiteral("#9eff3e") : QStringLiteral("#ff5a3c"),
+                 winColor(colours::windowTeal).name()));
     onlineIndicator->show();
 }
 
@@ -303,7 +305,6 @@ void TLISTE_TIRVO::createStatusBar() {
     onlineIndicator->setObjectName(QStringLiteral("onlineIndicator"));
     onlineIndicator->setFont(tahomaBold);
     onlineIndicator->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    onlineIndicator->setAutoFillBackground(true);
     onlineIndicator->hide();
 }
 
