@@ -33,10 +33,17 @@ for n in 1 2; do
 done
 
 pids=()
+feeder=
 cleanup() {
     for pid in "${pids[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
+    # The Firebird client library catches SIGTERM in the feeder; its rows are committed one by
+    # one, so nothing is lost when it is killed outright.
+    if [ -n "$feeder" ]; then
+        sleep 1
+        kill -KILL "$feeder" 2>/dev/null || true
+    fi
 }
 trap cleanup EXIT
 
@@ -63,7 +70,8 @@ pids+=("$station1" "$station2")
         xargs -r -I{} xdotool windowmove {} 960 0
 ) || true &
 "$calllist" feed "$database" --every 20 &
-pids+=($!)
+feeder=$!
+pids+=("$feeder")
 echo "Deux postes et l'alimentation de la liste tournent sur $database (Ctrl-C pour arrêter)."
 
 if [ "$seconds" -gt 0 ]; then
