@@ -22,6 +22,29 @@ struct NotATicketNumber : std::runtime_error {
                                  .toStdString()) {}
 };
 
+// Another station claimed the analysis first: this one neither shows nor speaks it.
+struct AlreadyCalled : std::runtime_error {
+    AlreadyCalled(const QString& ticket, const QString& analysis)
+        : std::runtime_error(QStringLiteral("Ticket %1, %2 : déjà appelé par un autre poste")
+                                 .arg(ticket, analysis)
+                                 .toStdString()) {}
+};
+
+// Counts the running call, recall or validation for as long as it runs.
+struct Running {
+    explicit Running(int& counter) : count(counter) { ++count; }
+    ~Running() { --count; }
+    int& count;
+};
+
+// The update lost against another station's update of the same row, which therefore won.
+bool isConflict(const store::DbError& error) {
+    const QString text = QString::fromUtf8(error.what());
+    return text.contains(QLatin1String("update conflicts")) ||
+           text.contains(QLatin1String("lock time-out")) ||
+           text.contains(QLatin1String("deadlock"));
+}
+
 } // namespace
 
 CallWorkflow::CallWorkflow(Parts callParts) : parts(std::move(callParts)) {}
@@ -99,23 +122,42 @@ void CallWorkflow::markServed(const AnalysisTileKeys& keys, const QString& ticke
     }
 }
 
+bool CallWorkflow::claim(const AnalysisTileKeys& keys) {
+    if (!parts.claim)
+        return true;
+    parts.claim->bindText(0, keys.visit);
+    parts.claim->bindText(1, keys.analysisType);
+    try {
+        return parts.claim->execute() > 0;
+    } catch (const store::DbError& error) {
+        // Offline, or any other failure: the call goes on as it always did.
+        return !isConflict(error);
+    }
+}
+
 void CallWorkflow::callAnalysis(Tile* tile) {
     // Clicks queued while the call runs (during the sound, during the rebuild) are dropped.
     InputBlocker blockInput;
+    Running callRunning(running);
     if (parts.board->lastVisitAnalysisCount() == 0)
         return;
     // From here on only these copies are used: the rebuild discards the clicked tile.
-    calls.ticket = tile->text(0);
-    calls.visit = tile->text(1);
-    calls.analysis = tile->text(2);
-    calls.lastCall = tile->userData().value<AnalysisTileKeys>();
-    const AnalysisTileKeys keys = *calls.lastCall;
-    const QString ticket = calls.ticket;
+    const QString ticket = tile->text(0);
+    const QString visit = tile->text(1);
+    const QString analysis = tile->text(2);
+    const auto keys = tile->userData().value<AnalysisTileKeys>();
+    // A ticket that is no number is neither spoken nor served, so it claims nothing either.
+    if (ticketNumber(ticket) && !claim(keys)) {
+        note(CallJournal::Event::LostClaim, ticket, analysis,
+             QStringLiteral("déjà appelé par un autre poste"));
+        parts.board->rebuildKeepingView();
+        throw AlreadyCalled(ticket, analysis);
+    }
+    calls.ticket = ticket;
+    calls.visit = visit;
+    calls.analysis = analysis;
+    calls.lastCall = keys;
 
-    const QString analysis = calls.analysis;
-
-    if (display.called)
-        display.called(ticket, analysis);
     if (display.called)
         display.called(ticket, analysis);
     showOnDisplay(ticket, analysis);
@@ -132,6 +174,7 @@ void CallWorkflow::callAnalysis(Tile* tile) {
 
 void CallWorkflow::recall() {
     InputBlocker blockInput;
+    Running recallRunning(running);
     if (parts.board->lastVisitAnalysisCount() == 0)
         return;
     if (!calls.displayOpen)
@@ -152,6 +195,7 @@ void CallWorkflow::validateLastCall() {
     if (!calls.lastCall)
         return;
     InputBlocker blockInput;
+    Running validationRunning(running);
     markServed(*calls.lastCall, calls.ticket, calls.analysis);
     note(CallJournal::Event::Validation, calls.ticket, calls.analysis, QStringLiteral("servi"));
     parts.board->rebuild();

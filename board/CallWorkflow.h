@@ -41,6 +41,8 @@ public:
     struct Parts {
         TileBoard* board = nullptr;
         store::Query* markServed = nullptr;
+        // Claims a waiting analysis before it is called; none: no claim.
+        store::Query* claim = nullptr;
         announce::Announcer* announcer = nullptr;
         // Where every call, recall, validation and failed update is written; none: nowhere.
         CallJournal* journal = nullptr;
@@ -66,6 +68,8 @@ public:
     void displayClosed();
 
     const CallState& state() const { return calls; }
+    // A call, a recall or a validation is running: an automatic rebuild must wait.
+    bool busy() const { return running > 0; }
 
     // The ticket text as a signed 32-bit number: decimal digits with an optional sign, leading
     // zeros accepted; nothing else.
@@ -74,6 +78,8 @@ public:
 private:
     void showOnDisplay(const QString& ticket, const QString& analysis);
     void speak(const QString& ticket);
+    // False when another station claimed the analysis first.
+    bool claim(const AnalysisTileKeys& keys);
     void markServed(const AnalysisTileKeys& keys, const QString& ticket, const QString& analysis);
     void record(store::CallKind kind, const AnalysisTileKeys& keys, const QString& ticket);
     void note(CallJournal::Event event, const QString& ticket, const QString& analysis,
@@ -82,4 +88,5 @@ private:
     Parts parts;
     TicketDisplay display;
     CallState calls;
+    int running = 0;
 };

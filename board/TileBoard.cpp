@@ -1,5 +1,6 @@
 #include "board/TileBoard.h"
 
+#include "platform/services/InputBlocker.h"
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/TileControl.h"
 #include "store/Query.h"
@@ -234,4 +235,51 @@ void TileBoard::showAnalysesOf(Tile* patient) {
     const int shown = patient->userData().value<PatientTileKeys>().analysisGroup;
     for (int i = 0; i < area->groupCount(); ++i)
         area->group(i)->setVisible(i == shown);
+}
+
+QByteArray TileBoard::shownPatientVisit() const {
+    const Tile* focused = parts.patientTiles->focusedTile();
+    if (!focused)
+        return {};
+    const auto keys = focused->userData().value<PatientTileKeys>();
+    if (keys.analysisGroup < 0 || keys.analysisGroup >= parts.analysisTiles->groupCount() ||
+        !parts.analysisTiles->group(keys.analysisGroup)->isVisible())
+        return {};
+    return keys.visit.bytes;
+}
+
+void TileBoard::rebuildKeepingView() {
+    const QByteArray shown = shownPatientVisit();
+    const int remembered = rememberedPatientIndex;
+    const int patientScroll = parts.patientTiles->scrollPosition();
+    const int analysisScroll = parts.analysisTiles->scrollPosition();
+    // The receptionist sees the old board until the new one is complete; a click meanwhile
+    // would land on a board that is half built.
+    InputBlocker blockInput;
+    parts.patientTiles->setUpdatesEnabled(false);
+    parts.analysisTiles->setUpdatesEnabled(false);
+    struct Shown {
+        TileControl* patients;
+        TileControl* analyses;
+        ~Shown() {
+            patients->setUpdatesEnabled(true);
+            analyses->setUpdatesEnabled(true);
+        }
+    } showAtEnd{parts.patientTiles, parts.analysisTiles};
+
+    rebuild();
+    int position = -1;
+    for (int i = 0; !shown.isEmpty() && i < parts.patientGroup->tileCount(); ++i) {
+        Tile* tile = parts.patientGroup->tile(i);
+        if (tile->userData().value<PatientTileKeys>().visit.bytes == shown) {
+            parts.patientTiles->click(tile);
+            position = tile->index();
+            break;
+        }
+    }
+    // The remembered position names the same patient as before, wherever it now stands.
+    if (waiting())
+        rememberedPatientIndex = remembered == -1 ? -1 : (position != -1 ? position : remembered);
+    parts.patientTiles->setScrollPosition(patientScroll);
+    parts.analysisTiles->setScrollPosition(analysisScroll);
 }

@@ -68,6 +68,13 @@ public:
     // the guard of the analysis-tile click, the recall and the review window's click.
     int lastVisitAnalysisCount() const { return lastVisitAnalyses; }
 
+    // An automatic rebuild: the same patient stays selected (found by its visit code) with its
+    // analysis column, each tile area keeps its scroll position, the remembered position follows
+    // the patient, and nothing is drawn until the new board is complete.
+    void rebuildKeepingView();
+    // The visit code of the patient whose analyses are shown; empty when none is.
+    QByteArray shownPatientVisit() const;
+
     // Clicks the patient tile whose position was remembered by the last patient click, once the
     // board is complete (at once, or at the end of the build that is running), then forgets the
     // position.

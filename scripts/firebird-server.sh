@@ -112,6 +112,11 @@ start() {
         sed -i 's/^RemoteBindAddress.*$//' "$conf"
         echo 'RemoteBindAddress = 127.0.0.1' >>"$conf"
     fi
+    # Events reach remote stations through a fixed auxiliary port (a lab opens it in its firewall).
+    if ! grep -q '^RemoteAuxPort = 3051' "$conf"; then
+        sed -i 's/^RemoteAuxPort.*$//' "$conf"
+        echo 'RemoteAuxPort = 3051' >>"$conf"
+    fi
     # With the server stopped, give SYSDBA the password through the embedded engine.
     local quoted=${password//\'/\'\'}
     echo "create or alter user SYSDBA password '$quoted' using plugin Srp; commit;" |

@@ -25,6 +25,13 @@ StatementText Update_valide() {
             QuerySettings{}};
 }
 
+StatementText claimWaiting() {
+    return {{QStringLiteral("update LISTE_TIRVO"), QStringLiteral("set VALIDE='True'"),
+             QStringLiteral("where COD_RECH=:COD_RECH and TYPE_PARA=:TYPE_PARA"),
+             QStringLiteral("and ((VALIDE = '')or(VALIDE is null))")},
+            QuerySettings{}};
+}
+
 StatementText LISTE_TIRVO_VALIDE() {
     return {{QStringLiteral("Select DISTINCT COD_RECH,NUM_PAS,NOM_PAS,PRE_PAS,COLOR_SEXE,VALIDE "
                             "From  LISTE_TIRVO"),

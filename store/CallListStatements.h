@@ -17,6 +17,9 @@ struct StatementText {
 StatementText Liste_patient();
 StatementText Liste_ANALYSE_waiting();
 StatementText Update_valide();
+// The claim before a call: marks the analysis served only where it is still waiting, so that of
+// two stations calling it at once exactly one changes a row.
+StatementText claimWaiting();
 
 // Review window: the served patients of a date, the served analyses of a visit, the
 // un-validation.

@@ -22,7 +22,7 @@ class TestFaults : public QObject {
 private slots:
     void attachmentKilledUnderTheStation();
     void rowLockedByAnotherWriter();
-    void killedDuringTheVoiceServesNothing();
+    void killedDuringTheVoiceServesTheClaimOnly();
 };
 
 namespace {
@@ -100,8 +100,8 @@ public:
     }
 };
 
-// The child process of killedDuringTheVoiceServesNothing: a station on the database whose folder
-// and specification it is given, calling the first analysis.
+// The child process of killedDuringTheVoiceServesTheClaimOnly: a station on the database whose
+// folder and specification it is given, calling the first analysis.
 int callAndHang(const QString& folder) {
     HangingPlayer player;
     StationEnvironment environment = environmentIn(folder);
@@ -178,19 +178,23 @@ void TestFaults::rowLockedByAnotherWriter() {
     const qint64 elapsed = clock.elapsed();
     std::printf("call on a locked row: message after %lld ms\n", elapsed);
     QVERIFY2(elapsed < lockedCallBoundMs, qPrintable(QString::number(elapsed)));
-    QVERIFY2(station.message().contains(QStringLiteral("NON marqué servi")),
+    // The row is held by another writer (another station claiming it): the call does not go on.
+    QVERIFY2(station.message().contains(QStringLiteral("déjà appelé par un autre poste")),
              qPrintable(station.message()));
+    QVERIFY(station.player.clips.isEmpty());
     QCOMPARE(ticketsOn(station), board);
 
+    // The other writer gave the row up: the call goes through.
     locker.rollback();
     QCOMPARE(allMarks(db), before);
-    station.validatePatient();
+    station.clickPatient(0);
+    QVERIFY(station.clickAnalysis(haemato));
     QCOMPARE(station.mark(firstVisit, haemato), QStringLiteral("True"));
 }
 
-// The voice comes before the update: a station killed while it speaks has served nothing, and
-// the server goes on accepting stations.
-void TestFaults::killedDuringTheVoiceServesNothing() {
+// The claim comes before the voice: a station killed while it speaks has served the claimed row
+// alone, and the server goes on accepting stations.
+void TestFaults::killedDuringTheVoiceServesTheClaimOnly() {
     TestDatabase db({"calllist_table.sql", "calling_morning.sql"}, true);
     writeStationFile(db.folder(), {"poste", "Accueil", "", db.specification()});
     const QStringList before = allMarks(db);
@@ -208,11 +212,15 @@ void TestFaults::killedDuringTheVoiceServesNothing() {
     kill(pid_t(child.processId()), SIGKILL);
     QVERIFY(child.waitForFinished(10000));
 
-    QCOMPARE(allMarks(db), before);
+    // The station claimed the analysis before it spoke: that row alone is served.
+    QStringList claimed = before;
+    claimed.replaceInStrings(QRegularExpression(QStringLiteral("^1:.*$")),
+                             QStringLiteral("1:True"));
+    QCOMPARE(allMarks(db), claimed);
     StationFixture station(db);
     station.clickPatient(0);
-    QVERIFY(station.clickAnalysis(haemato));
-    QCOMPARE(station.mark(firstVisit, haemato), QStringLiteral("True"));
+    QVERIFY(station.clickAnalysis(QStringLiteral("BIOCHIMIE")));
+    QCOMPARE(station.mark(firstVisit, QStringLiteral("BIOCHIMIE")), QStringLiteral("True"));
 }
 
 int main(int argc, char** argv) {

@@ -69,9 +69,13 @@ void TestStations::bothStationsCallingTheSameAnalysis() {
     a.clickPatient(0);
     b.clickPatient(0);
     QVERIFY(a.clickAnalysis(QStringLiteral("HÉMATO")));
+    // B still shows the analysis that A has just served: its claim finds nothing waiting.
     QVERIFY(b.clickAnalysis(QStringLiteral("HÉMATO")));
     QVERIFY(a.message().isEmpty());
-    QVERIFY(b.message().isEmpty());
+    QCOMPARE(b.message(), QStringLiteral("Ticket 1, HÉMATO : déjà appelé par un autre poste"));
+    QVERIFY(!a.player.clips.isEmpty());
+    QVERIFY(b.player.clips.isEmpty());
+    QCOMPARE(b.callState().ticket, QStringLiteral("0"));
     QCOMPARE(a.mark("02/03/2026001", "HÉMATO"), QStringLiteral("True"));
     QCOMPARE(a.mark("02/03/2026001", "BIOCHIMIE"), QString());
     QCOMPARE(b.shownAnalyses(), QStringList{"BIOCHIMIE"});

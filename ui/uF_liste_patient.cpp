@@ -1,5 +1,6 @@
 #include "ui/uF_liste_patient.h"
 
+#include "board/LiveBoard.h"
 #include "platform/services/CallJournal.h"
 #include "platform/services/InputBlocker.h"
 #include "platform/widgets/Colors.h"
@@ -58,6 +59,10 @@ TF_liste_patient::TF_liste_patient(Context given, QWidget* over)
     boardParts.workingDate = [this] { return cxDateEdit2->value(); };
     boardParts.analysisClicked = [this](Tile* tile) { ArticlesClick(tile); };
     tiles = std::make_unique<TileBoard>(boardParts);
+    if (context.live)
+        followerId = context.live->follow({[this] { return cxDateEdit2->date(); },
+                                           [this] { return unvalidating || tiles->isBuilding(); },
+                                           [this] { tiles->rebuildKeepingView(); }});
 
     connect(cxDateEdit2, &DateEdit::valueChanged, this,
             &TF_liste_patient::cxDateEdit2PropertiesEditValueChanged);
@@ -69,7 +74,10 @@ TF_liste_patient::TF_liste_patient(Context given, QWidget* over)
     LISTE_TIRVO_VALIDE->open();
 }
 
-TF_liste_patient::~TF_liste_patient() = default;
+TF_liste_patient::~TF_liste_patient() {
+    if (context.live)
+        context.live->unfollow(followerId);
+}
 
 void TF_liste_patient::open(Context context, QWidget* over) {
     auto* window = new TF_liste_patient(std::move(context), over);
@@ -208,6 +216,11 @@ void TF_liste_patient::cxButton2Click() {
     // The main board lets the message loop run while it is rebuilt; clicks and keys that arrive
     // meanwhile would start this or another handler inside this one.
     InputBlocker blocker;
+    unvalidating = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{unvalidating};
     // Before any analysis was clicked the labels hold placeholders that name no row: nothing is
     // sent, but both boards are rebuilt as after an un-validation, so the button still answers.
     if (selection) {

@@ -12,6 +12,7 @@
 class QLabel;
 class QToolButton;
 class CallJournal;
+class LiveBoard;
 class DateEdit;
 class Tile;
 class TileControl;
@@ -39,6 +40,8 @@ public:
         // The shared table of calls; none: not written.
         store::CallsTable* callsTable = nullptr;
         QString stationName = {};
+        // The main window's follower of the call list; none: the board changes only on request.
+        LiveBoard* live = nullptr;
     };
 
     // The window opens centred over `over`.
@@ -94,4 +97,7 @@ private:
     // The keys of the last clicked analysis, as the database sent them; the labels show their
     // text. None until an analysis tile is clicked.
     std::optional<AnalysisTileKeys> selection;
+    // This window's board follows the call list while it is open.
+    int followerId = -1;
+    bool unvalidating = false;
 };

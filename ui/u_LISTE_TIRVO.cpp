@@ -2,6 +2,7 @@
 
 #include "announce/Announce.h"
 #include "board/CallWorkflow.h"
+#include "board/LiveBoard.h"
 #include "board/TileBoard.h"
 #include "platform/services/CallJournal.h"
 #include "platform/services/LocalAddress.h"
@@ -108,6 +109,8 @@ void TLISTE_TIRVO::createStatements() {
     const auto validate = store::statements::Update_valide();
     Update_valide =
         std::make_unique<store::Query>(UniConnection1, validate.lines, validate.settings);
+    const auto claim = store::statements::claimWaiting();
+    claimWaiting = std::make_unique<store::Query>(UniConnection1, claim.lines, claim.settings);
 }
 
 void TLISTE_TIRVO::createBoardAndCalls() {
@@ -154,12 +157,42 @@ void TLISTE_TIRVO::createBoardAndCalls() {
     CallWorkflow::Parts callParts;
     callParts.board = tiles.get();
     callParts.markServed = Update_valide.get();
+    callParts.claim = claimWaiting.get();
     callParts.announcer = &options->announcer();
     callParts.journal = journal.get();
     callParts.callsTable = callRecords.get();
     callParts.stationName = [this] { return lines.size() > 1 ? lines.at(1) : QString(); };
     callParts.informationBox = [this](const QString& text) { env.informationBox(this, text); };
     calling = std::make_unique<CallWorkflow>(callParts);
+    createLiveBoard();
+}
+
+void TLISTE_TIRVO::createLiveBoard() {
+    LiveBoard::Parts liveParts;
+    liveParts.connection = &UniConnection1;
+    liveParts.report = [this](const QString& text) {
+        dxStatusBar1->setPanelText(messagePanel, text);
+    };
+    liveParts.indicator = [this](bool online) { showOnline(online); };
+    liveBoard = std::make_unique<LiveBoard>(liveParts);
+    liveBoard->follow({[this] { return cxDateEdit2->date(); },
+                       [this] { return calling->busy() || tiles->isBuilding(); },
+                       [this] { tiles->rebuildKeepingView(); }});
+    connect(&liveBoard->connectionHealth(), &ConnectionHealth::wentOffline, this,
+            [this](const QDateTime& since) {
+                journal->write(CallJournal::Event::ConnectionLost, QString(), QString(),
+                               since.toString(Qt::ISODate));
+            });
+}
+
+void TLISTE_TIRVO::showOnline(bool online) {
+    onlineIndicator->setText(online ? QStringLiteral("● En ligne")
+                                    : QStringLiteral("● Hors ligne"));
+    onlineIndicator->setStyleSheet(
+        QStringLiteral("color: %1; background: %2;")
+            .arg(online ? QStringLiteral("#9eff3e") : QStringLiteral("#ff5a3c"),
+                 winColor(colours::windowTeal).name()));
+    onlineIndicator->show();
 }
 
 void TLISTE_TIRVO::createComponents() {
@@ -287,6 +320,11 @@ void TLISTE_TIRVO::createStatusBar() {
     // What failed last, in amber so that it is noticed.
     dxStatusBar1->addPanel(
         {QString(), 50, left, tahomaBold, winColor(colours::orangeCaption), true});
+    onlineIndicator = new QLabel(dxStatusBar1);
+    onlineIndicator->setObjectName(QStringLiteral("onlineIndicator"));
+    onlineIndicator->setFont(tahomaBold);
+    onlineIndicator->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    onlineIndicator->hide();
 }
 
 void TLISTE_TIRVO::placeComponents() {
@@ -320,6 +358,7 @@ void TLISTE_TIRVO::placeComponents() {
 
     dxStatusBar1->setGeometry(borderWidth, height() - borderWidth - statusHeight, inner,
                               statusHeight);
+    onlineIndicator->setGeometry(inner - 80, 0, 80, statusHeight);
 }
 
 void TLISTE_TIRVO::resizeEvent(QResizeEvent* event) {
@@ -390,14 +429,16 @@ void TLISTE_TIRVO::runStartSteps() {
         throw;
     }
     state = StartState::Ready;
+    liveBoard->start();
 }
 
 void TLISTE_TIRVO::AppException(QObject*, const std::exception& E) {
     const QString text = QString::fromUtf8(E.what());
-    dxStatusBar1->setPanelText(messagePanel, text);
-    // A station that was working and lost its database says so in the journal.
+    // A station that was working and lost its database goes offline (the live board says so in
+    // the journal and reconnects by itself); what failed stays on the status bar.
     if (state == StartState::Ready && !UniConnection1.isOpen())
-        journal->write(CallJournal::Event::ConnectionLost, QString(), QString(), text);
+        liveBoard->connectionLost();
+    dxStatusBar1->setPanelText(messagePanel, text);
     std::fprintf(stderr, "appel: %s\n", text.toLocal8Bit().constData());
 }
 
@@ -433,8 +474,10 @@ void TLISTE_TIRVO::cxButton3Click() {
         runStartSteps();
         return;
     }
-    if (!UniConnection1.isOpen())
+    if (!UniConnection1.isOpen()) {
         UniConnection1.open();
+        liveBoard->connectionHealth().regained();
+    }
     Liste_pat();
 }
 
@@ -444,7 +487,8 @@ void TLISTE_TIRVO::cxDateEdit2PropertiesCloseUp() {
 
 void TLISTE_TIRVO::cxButton5Click() {
     TF_liste_patient::open({UniConnection1, today(), [this] { Liste_pat(); }, journal.get(),
-                            callRecords.get(), lines.size() > 1 ? lines.at(1) : QString()},
+                            callRecords.get(), lines.size() > 1 ? lines.at(1) : QString(),
+                            liveBoard.get()},
                            this);
 }
 

@@ -26,6 +26,7 @@ class StationOptions;
 class Tile;
 class WavePlayer;
 class TileBoard;
+class LiveBoard;
 class TileControl;
 class TileGroup;
 class TSplash;
@@ -82,6 +83,8 @@ public:
     StationOptions& stationOptions() { return *options; }
     store::CallsTable& callsTable() { return *callRecords; }
     const TileBoard& board() const { return *tiles; }
+    // What keeps the boards in step with the call list (the review window follows it too).
+    LiveBoard& live() { return *liveBoard; }
     QString message() const;
 
     // Status-bar panel that shows what failed last.
@@ -101,6 +104,8 @@ private:
     void createStatusBar();
     void createStatements();
     void createBoardAndCalls();
+    void createLiveBoard();
+    void showOnline(bool online);
     void placeComponents();
     void runStartSteps();
     void restoreFromAnotherStart();
@@ -150,6 +155,7 @@ private:
     std::unique_ptr<store::Query> Update_valide;
     // The analyses of every visit of the board, read by one statement per build.
     std::unique_ptr<store::Query> boardAnalyses;
+    std::unique_ptr<store::Query> claimWaiting;
 
     StationEnvironment env;
     std::unique_ptr<TSplash> splash;
@@ -159,6 +165,9 @@ private:
     std::unique_ptr<store::CallsTable> callRecords;
     std::unique_ptr<CallWorkflow> calling;
     StationOptions* options = nullptr; // a child of this window
+    std::unique_ptr<LiveBoard> liveBoard;
+    // Online / offline at a glance, at the right end of the status bar.
+    QLabel* onlineIndicator = nullptr;
     StartState state = StartState::Creating;
     // The start sequence ran (or runs): the start timer must not run it a second time.
     bool startRequested = false;

@@ -49,6 +49,8 @@ QString CallJournal::eventName(Event event) {
         return QStringLiteral("échec mise à jour");
     case Event::ConnectionLost:
         return QStringLiteral("connexion perdue");
+    case Event::LostClaim:
+        return QStringLiteral("déjà appelé ailleurs");
     }
     return QStringLiteral("événement");
 }

@@ -10,7 +10,15 @@
 // callback hears it once, and again only after a line was written in between.
 class CallJournal {
 public:
-    enum class Event { Call, Recall, Validation, Unvalidation, FailedUpdate, ConnectionLost };
+    enum class Event {
+        Call,
+        Recall,
+        Validation,
+        Unvalidation,
+        FailedUpdate,
+        ConnectionLost,
+        LostClaim
+    };
     using ErrorReport = std::function<void(const QString& message)>;
 
     static constexpr qint64 defaultMaxBytes = 1024 * 1024;

@@ -3,12 +3,15 @@
 #include "platform/services/WavePlayer.h"
 
 #include <QStringList>
+#include <functional>
 
 // A player for tests: it plays nothing and remembers what it was asked to play.
 class RecordingWavePlayer final : public WavePlayer {
 public:
     void beginAnnouncement() override { events << QStringLiteral("begin"); }
     void play(const QString& clipName, QByteArrayView waveImage) override {
+        if (duringPlay)
+            duringPlay();
         clips << clipName;
         events << clipName;
         bytes += qsizetype(waveImage.size());
@@ -18,4 +21,6 @@ public:
     QStringList clips;  // clip names, in the order played
     QStringList events; // "begin", clip names and "end", in order
     qsizetype bytes = 0;
+    // Runs while a clip plays, as if the receptionist or another station acted meanwhile.
+    std::function<void()> duringPlay;
 };

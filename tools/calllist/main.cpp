@@ -5,8 +5,9 @@
 #include "CallsCommands.h"
 #include "DemoCalls.h"
 #include "DemoVisits.h"
-#include "store/CallsTable.h"
+#include "TriggerCommands.h"
 #include "VisitCode.h"
+#include "store/CallsTable.h"
 #include "store/Connection.h"
 #include "store/DbError.h"
 
@@ -14,6 +15,8 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <cstdio>
+#include <optional>
+#include <variant>
 
 namespace {
 
@@ -61,22 +64,38 @@ void addVisits(CallListWriter& writer, DemoVisits& visits, QDate date, int count
     }
 }
 
-int run(const QStringList& arguments) {
+// What the command line asks for, checked before the database is touched: a bad value is an
+// error, never a silent default.
+struct Request {
+    QString command;
+    QString database;
+    QDate date;
+    int visits = 1;
+    int intervalMs = 30000;
+};
+
+const char* const help =
+    "Crée une base de démonstration de la liste d'appel et la remplit comme le logiciel "
+    "d'enregistrement.\n"
+    "  create <base>              crée la base, la table LISTE_TIRVO avec ses index et son "
+    "déclencheur, et la table des appels\n"
+    "  create-calls <base>        ajoute la table des appels (statistiques)\n"
+    "  drop-calls <base>          supprime la table des appels\n"
+    "  trigger-install <base>     installe le déclencheur qui avertit les postes\n"
+    "  trigger-remove <base>      retire ce déclencheur\n"
+    "  demo <base>                crée la base si besoin et y met une matinée\n"
+    "  add <base> --visits N      ajoute N visites\n"
+    "  feed <base> --every S      ajoute une visite toutes les S secondes";
+
+// Returns the request, or the exit code of a command line that asks for nothing valid.
+std::variant<Request, int> parseRequest(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Crée une base de démonstration de la liste d'appel et la remplit comme le "
-                       "logiciel d'enregistrement.\n"
-                       "  create <base>              crée la base, la table LISTE_TIRVO et "
-                       "la table des appels\n"
-                       "  create-calls <base>        ajoute la table des appels (statistiques)\n"
-                       "  drop-calls <base>          supprime la table des appels\n"
-                       "  demo <base>                crée la base si besoin et y met une matinée\n"
-                       "  add <base> --visits N      ajoute N visites\n"
-                       "  feed <base> --every S      ajoute une visite toutes les S secondes"));
+    parser.setApplicationDescription(QString::fromUtf8(help));
     parser.addHelpOption();
-    parser.addPositionalArgument(
-        QStringLiteral("commande"),
-        QStringLiteral("create, create-calls, drop-calls, demo, add ou feed"));
+    parser.addPositionalArgument(QStringLiteral("commande"),
+                                 QStringLiteral("create, create-calls, drop-calls, "
+                                                "trigger-install, trigger-remove, demo, add ou "
+                                                "feed"));
     parser.addPositionalArgument(QStringLiteral("base"),
                                  QStringLiteral("chemin ou serveur:chemin"));
     const QCommandLineOption dateOption(QStringLiteral("date"), QStringLiteral("date des visites"),
@@ -95,15 +114,16 @@ int run(const QStringList& arguments) {
         std::fputs(qPrintable(parser.helpText()), stderr);
         return 2;
     }
-    const QString command = positional.at(0);
-    const QDate date = parser.isSet(dateOption)
-                           ? QDate::fromString(parser.value(dateOption), Qt::ISODate)
-                           : QDate::currentDate();
-    if (!date.isValid()) {
+    Request request;
+    request.command = positional.at(0);
+    request.database = positional.at(1);
+    request.date = parser.isSet(dateOption)
+                       ? QDate::fromString(parser.value(dateOption), Qt::ISODate)
+                       : QDate::currentDate();
+    if (!request.date.isValid()) {
         std::fprintf(stderr, "calllist: date invalide\n");
         return 2;
     }
-    // Checked before the database is touched: a bad value is an error, never a silent default.
     const std::optional<int> count = visitCount(parser.value(visitsOption));
     const std::optional<int> intervalMs = feedIntervalMs(parser.value(everyOption));
     if (!count || !intervalMs) {
@@ -112,50 +132,69 @@ int run(const QStringList& arguments) {
                      qPrintable(parser.value(count ? everyOption : visitsOption)));
         return 2;
     }
+    request.visits = *count;
+    request.intervalMs = *intervalMs;
+    return request;
+}
+
+// A new database with the call list, its indexes and trigger, and the calls table.
+void createDatabase(store::Connection& connection) {
+    connection.create();
+    CallListWriter(connection).createTable();
+    createCallsTable(connection);
+    runTriggerCommand(QStringLiteral("trigger-install"), connection);
+}
+
+int runVisitsCommand(const Request& request, store::Connection& connection) {
+    CallListWriter writer(connection);
+    DemoVisits visits(quint32(QDateTime::currentSecsSinceEpoch()));
+    if (request.command == QLatin1String("demo")) {
+        // Run at every start of the demo: the morning is added once per day.
+        if (writer.visitCount(request.date) == 0)
+            fillDemo(connection, writer, request.date);
+        return 0;
+    }
+    if (request.command == QLatin1String("add")) {
+        addVisits(writer, visits, request.date, request.visits);
+        return 0;
+    }
+    if (request.command == QLatin1String("feed")) {
+        for (;;) {
+            addVisits(writer, visits, QDate::currentDate(), 1);
+            QThread::msleep(ulong(request.intervalMs));
+        }
+    }
+    std::fprintf(stderr, "calllist: commande inconnue : %s\n", qPrintable(request.command));
+    return 2;
+}
+
+int run(const QStringList& arguments) {
+    const std::variant<Request, int> parsed = parseRequest(arguments);
+    if (const int* code = std::get_if<int>(&parsed))
+        return *code;
+    const Request& request = std::get<Request>(parsed);
 
     store::Connection connection;
-    connection.setDatabase(positional.at(1));
-    if (isCallsCommand(command))
-        return runCallsCommand(command, connection);
-    if (command == QLatin1String("create")) {
-        connection.create();
-        CallListWriter(connection).createTable();
-        createCallsTable(connection);
-    } else if (command == QLatin1String("demo")) {
+    connection.setDatabase(request.database);
+    if (isCallsCommand(request.command))
+        return runCallsCommand(request.command, connection);
+    if (request.command == QLatin1String("create")) {
+        createDatabase(connection);
+        return 0;
+    }
+    if (request.command == QLatin1String("demo")) {
         // A demo database is made once: an existing one is filled again only if asked anew.
         try {
             connection.open();
         } catch (const store::DbError&) {
-            connection.create();
-            CallListWriter(connection).createTable();
-            createCallsTable(connection);
+            createDatabase(connection);
         }
     } else {
         connection.open();
     }
-    CallListWriter writer(connection);
-    DemoVisits visits(quint32(QDateTime::currentSecsSinceEpoch()));
-
-    if (command == QLatin1String("create"))
-        return 0;
-    if (command == QLatin1String("demo")) {
-        // Run at every start of the demo: the morning is added once per day.
-        if (writer.visitCount(date) == 0)
-            fillDemo(connection, writer, date);
-        return 0;
-    }
-    if (command == QLatin1String("add")) {
-        addVisits(writer, visits, date, *count);
-        return 0;
-    }
-    if (command == QLatin1String("feed")) {
-        for (;;) {
-            addVisits(writer, visits, QDate::currentDate(), 1);
-            QThread::msleep(ulong(*intervalMs));
-        }
-    }
-    std::fprintf(stderr, "calllist: commande inconnue : %s\n", qPrintable(command));
-    return 2;
+    if (isTriggerCommand(request.command))
+        return runTriggerCommand(request.command, connection);
+    return runVisitsCommand(request, connection);
 }
 
 } // namespace

@@ -1,0 +1,201 @@
+#include "board/LiveBoard.h"
+
+#include "store/ChangeCheck.h"
+#include "store/ChangeEvents.h"
+#include "store/ChangeTrigger.h"
+#include "store/Connection.h"
+#include "store/DbError.h"
+
+#include <QGuiApplication>
+#include <set>
+
+LiveBoard::LiveBoard(Parts liveParts, QObject* parent)
+    : QObject(parent), parts(std::move(liveParts)), health([this] { return reconnect(); }),
+      events(std::make_unique<store::ChangeEvents>()) {
+    checkTimer.setInterval(checkPeriodMs);
+    connect(&checkTimer, &QTimer::timeout, this, &LiveBoard::check);
+    deferTimer.setSingleShot(true);
+    deferTimer.setInterval(deferMs);
+    connect(&deferTimer, &QTimer::timeout, this, &LiveBoard::runWhenFree);
+    connect(events.get(), &store::ChangeEvents::changed, this, &LiveBoard::requestRebuild);
+    connect(events.get(), &store::ChangeEvents::channelLost, this, &LiveBoard::connectionLost);
+    connect(&health, &ConnectionHealth::wentOffline, this, &LiveBoard::offline);
+    connect(&health, &ConnectionHealth::wentOnline, this, &LiveBoard::online);
+}
+
+LiveBoard::~LiveBoard() = default;
+
+int LiveBoard::follow(Follower follower) {
+    followers.emplace(nextId, std::move(follower));
+    return nextId++;
+}
+
+void LiveBoard::unfollow(int id) {
+    followers.erase(id);
+}
+
+void LiveBoard::start() {
+    started = true;
+    if (parts.indicator)
+        parts.indicator(true);
+    listen();
+}
+
+void LiveBoard::listen() {
+    events->stop();
+    listening = false;
+    checkTimer.stop();
+    try {
+        if (store::changeTrigger::installed(*parts.connection)) {
+            events->listen(*parts.connection);
+            listening = true;
+            checkTimer.setInterval(pingPeriodMs);
+            checkTimer.start();
+            return;
+        }
+    } catch (const store::DbError&) {
+        // No trigger to be heard, or a server whose events cannot reach us: check instead.
+        if (!parts.connection->isOpen()) {
+            connectionLost();
+            return;
+        }
+    }
+    checker = std::make_unique<store::ChangeCheck>(*parts.connection);
+    checkTimer.setInterval(checkPeriodMs);
+    checkTimer.start();
+    try {
+        lastFingerprint = fingerprint();
+    } catch (const store::DbError&) {
+        if (!parts.connection->isOpen())
+            connectionLost();
+    }
+}
+
+QByteArray LiveBoard::fingerprint() {
+    // The dates of every board that follows; most often one.
+    std::set<QDate> dates;
+    for (const auto& [id, follower] : followers)
+        dates.insert(follower.date());
+    QByteArray all;
+    for (const QDate date : dates)
+        if (date.isValid())
+            all += checker->fingerprint(date);
+    return all;
+}
+
+void LiveBoard::check() {
+    if (!health.isOnline())
+        return;
+    try {
+        if (listening) {
+            store::ChangeCheck::ping(*parts.connection);
+            return;
+        }
+        const QByteArray now = fingerprint();
+        if (now != lastFingerprint) {
+            lastFingerprint = now;
+            requestRebuild();
+        }
+    } catch (const store::DbError&) {
+        if (!parts.connection->isOpen())
+            connectionLost();
+    }
+}
+
+void LiveBoard::requestRebuild() {
+    pending = true;
+    if (!running)
+        runWhenFree();
+}
+
+bool LiveBoard::anyBusy() const {
+    // A button held on a board: the board must not change under the pointer.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+        return true;
+    for (const auto& [id, follower] : followers)
+        if (follower.busy && follower.busy())
+            return true;
+    return false;
+}
+
+void LiveBoard::runWhenFree() {
+    if (!pending || running || !health.isOnline())
+        return;
+    if (anyBusy()) {
+        deferTimer.start();
+        return;
+    }
+    struct Running {
+        bool& flag;
+        explicit Running(bool& running) : flag(running) { flag = true; }
+        ~Running() { flag = false; }
+    };
+    {
+        // Whatever fails in a rebuild, the next request runs again.
+        Running inFlight(running);
+        try {
+            // Requests made while the boards are rebuilt are run once more afterwards.
+            while (pending) {
+                pending = false;
+                // A board may close (and unfollow) while another one is rebuilt.
+                std::map<int, Follower> now = followers;
+                for (const auto& [id, follower] : now)
+                    if (followers.count(id))
+                        follower.rebuild();
+                ++rebuildCount;
+            }
+        } catch (const store::DbError& error) {
+            if (!parts.connection->isOpen())
+                connectionLost();
+            else if (parts.report)
+                parts.report(QString::fromUtf8(error.what()));
+            return;
+        }
+    }
+    emit rebuilt();
+}
+
+void LiveBoard::connectionLost() {
+    if (!started)
+        return;
+    health.lost();
+}
+
+void LiveBoard::offline(const QDateTime& since) {
+    events->stop();
+    listening = false;
+    checkTimer.stop();
+    deferTimer.stop();
+    // The link is dropped for good; the next attempt makes a new one.
+    parts.connection->close();
+    if (parts.indicator)
+        parts.indicator(false);
+    if (parts.report)
+        parts.report(QStringLiteral("Hors ligne depuis %1, nouvelle tentative…")
+                         .arg(since.time().toString(QStringLiteral("HH:mm:ss"))));
+}
+
+bool LiveBoard::reconnect() {
+    try {
+        parts.connection->open();
+        if (parts.reopen)
+            parts.reopen();
+        return true;
+    } catch (const store::DbError& error) {
+        parts.connection->close();
+        if (parts.report)
+            parts.report(QStringLiteral("Hors ligne depuis %1, nouvelle tentative… %2")
+                             .arg(health.offlineSince().time().toString(QStringLiteral("HH:mm:ss")),
+                                  QString::fromUtf8(error.what())));
+        return false;
+    }
+}
+
+void LiveBoard::online() {
+    if (parts.indicator)
+        parts.indicator(true);
+    if (parts.report)
+        parts.report(QString());
+    listen();
+    requestRebuild();
+}

@@ -1,0 +1,209 @@
+#include "CallListWriter.h"
+#include "StationFixture.h"
+#include "StationTestMain.h"
+#include "board/LiveBoard.h"
+#include "platform/widgets/StatusBar.h"
+#include "platform/widgets/TileControl.h"
+#include "store/CallListStatements.h"
+#include "store/ChangeTrigger.h"
+#include "store/Connection.h"
+#include "store/Query.h"
+#include "ui/uF_liste_patient.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+
+// Stations that follow the call list by themselves: two station windows and the feeder's writer
+// on one database of the loopback Firebird server that the test script starts.
+class TestLive : public QObject {
+    Q_OBJECT
+private slots:
+    void feederVisitAppearsWithoutAKey_data();
+    void feederVisitAppearsWithoutAKey();
+    void servedElsewhereLeavesTheBoardAndTheSelectionStays();
+    void reviewWindowFollowsToo();
+    void rebuildAskedDuringACallWaitsForItsEnd();
+    void lostLinkGoesOfflineAndComesBackByItself();
+};
+
+namespace {
+
+constexpr int eventDeadlineMs = 1000;
+const QDate morning(2026, 3, 2);
+
+// The fixture's morning, with the sequence the feeder numbers its rows with.
+std::unique_ptr<TestDatabase> morningOnServer(bool withTrigger) {
+    auto db = std::make_unique<TestDatabase>(
+        QStringList{"calllist_table.sql", "calling_morning.sql"}, true);
+    db->execute(QStringLiteral("alter sequence GEN_LISTE_TIRVO restart with 100"));
+    if (withTrigger) {
+        store::Connection connection;
+        db->connect(connection);
+        store::changeTrigger::install(connection);
+    }
+    return db;
+}
+
+// The registration program adds one visit with one analysis.
+void feedVisit(const TestDatabase& db, const QString& ticket) {
+    store::Connection connection;
+    db.connect(connection);
+    CallListRow row;
+    row.COD_RECH = QStringLiteral("02/03/20269") + ticket.rightJustified(2, u'0');
+    row.NUM_PAS = ticket;
+    row.NOM_PAS = QStringLiteral("Arrivé");
+    row.PRE_PAS = QStringLiteral("Récemment");
+    row.DAT_VIS = QDateTime(morning, QTime(0, 0));
+    row.TYPE_PARA = QStringLiteral("HÉMATO");
+    row.COLOR = 255;
+    row.COLOR_SEXE = 16436871;
+    CallListWriter(connection).insert(row);
+}
+
+// Events need the server's auxiliary port to reach this process.
+bool skipWithoutEvents(StationFixture& station) {
+    return !station.window->live().usesEvents();
+}
+
+} // namespace
+
+void TestLive::feederVisitAppearsWithoutAKey_data() {
+    QTest::addColumn<bool>("withTrigger");
+    QTest::addColumn<int>("deadlineMs");
+    QTest::newRow("events of the trigger") << true << eventDeadlineMs;
+    // Without the trigger the check finds it within its period (and the rebuild's time).
+    QTest::newRow("periodic check") << false << LiveBoard::checkPeriodMs + 500;
+}
+
+void TestLive::feederVisitAppearsWithoutAKey() {
+    QFETCH(bool, withTrigger);
+    QFETCH(int, deadlineMs);
+    const auto db = morningOnServer(withTrigger);
+    StationFixture a(*db);
+    StationFixture b(*db);
+    QCOMPARE(a.window->live().usesEvents(), withTrigger && !skipWithoutEvents(a));
+    if (withTrigger && skipWithoutEvents(a))
+        QSKIP("the running server delivers no events here (auxiliary port); a fresh "
+              "scripts/test.sh run sets RemoteAuxPort");
+
+    feedVisit(*db, QStringLiteral("42"));
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(a.tickets().contains(QStringLiteral("42")), deadlineMs);
+    QTRY_VERIFY_WITH_TIMEOUT(b.tickets().contains(QStringLiteral("42")), deadlineMs);
+    QVERIFY(clock.elapsed() < deadlineMs);
+    QCOMPARE(a.tickets(), (QStringList{"1", "007", "A12", "305", "42"}));
+}
+
+void TestLive::servedElsewhereLeavesTheBoardAndTheSelectionStays() {
+    const auto db = morningOnServer(true);
+    StationFixture a(*db);
+    StationFixture b(*db);
+    if (skipWithoutEvents(a))
+        QSKIP("the running server delivers no events here (auxiliary port); a fresh "
+              "scripts/test.sh run sets RemoteAuxPort");
+    a.clickPatient(2);
+    QCOMPARE(a.shownAnalyses(), QStringList{"COAG"});
+    const int rebuildsBefore = a.window->live().automaticRebuilds();
+
+    b.clickPatient(1);
+    QVERIFY(b.clickAnalysis(QStringLiteral("SÉROLOGIE")));
+    QTRY_COMPARE_WITH_TIMEOUT(a.tickets(), (QStringList{"1", "A12", "305"}), eventDeadlineMs);
+    QVERIFY(a.window->live().automaticRebuilds() > rebuildsBefore);
+    // Found again by its visit code: the patient moved up one place.
+    QCOMPARE(a.selectedPatient(), 1);
+    QCOMPARE(a.shownAnalyses(), QStringList{"COAG"});
+    QCOMPARE(a.window->board().rememberedPatient(), 1);
+}
+
+void TestLive::reviewWindowFollowsToo() {
+    const auto db = morningOnServer(true);
+    StationFixture a(*db);
+    if (skipWithoutEvents(a))
+        QSKIP("the running server delivers no events here (auxiliary port); a fresh "
+              "scripts/test.sh run sets RemoteAuxPort");
+    QStringList servedBefore;
+    QStringList servedAfter;
+    QTimer::singleShot(0, [&] {
+        QWidget* review = QApplication::activeModalWidget();
+        QVERIFY(qobject_cast<TF_liste_patient*>(review));
+        const TileControl& served = *part<TileControl>(*review, "Categories");
+        servedBefore = tickets(served);
+        // Another station serves 007's analysis.
+        store::Connection other;
+        db->connect(other);
+        const auto text = store::statements::Update_valide();
+        store::Query update(other, text.lines, text.settings);
+        update.bindText(0, QStringLiteral("02/03/2026002"));
+        update.bindText(1, QStringLiteral("SÉROLOGIE"));
+        update.execute();
+        QTRY_VERIFY_WITH_TIMEOUT(!tickets(served).isEmpty(), eventDeadlineMs);
+        servedAfter = tickets(served);
+        review->close();
+    });
+    part<QToolButton>(*a.window, "cxButton5")->click();
+    QCOMPARE(servedBefore, QStringList());
+    QCOMPARE(servedAfter, QStringList{"007"});
+    QTRY_COMPARE_WITH_TIMEOUT(a.tickets(), (QStringList{"1", "A12", "305"}), eventDeadlineMs);
+}
+
+void TestLive::rebuildAskedDuringACallWaitsForItsEnd() {
+    const auto db = morningOnServer(false);
+    StationFixture a(*db);
+    a.clickPatient(0);
+    bool rebuiltDuringTheCall = false;
+    QStringList ticketsDuringTheCall;
+    a.player.duringPlay = [&] {
+        if (!ticketsDuringTheCall.isEmpty())
+            return;
+        feedVisit(*db, QStringLiteral("43"));
+        QObject::connect(&a.window->live(), &LiveBoard::rebuilt, [&] {
+            if (a.window->calls().busy())
+                rebuiltDuringTheCall = true;
+        });
+        a.window->live().requestRebuild();
+        QTest::qWait(2 * LiveBoard::deferMs);
+        ticketsDuringTheCall = a.tickets();
+    };
+    QVERIFY(a.clickAnalysis(QStringLiteral("HÉMATO")));
+    QCOMPARE(ticketsDuringTheCall, (QStringList{"1", "007", "A12", "305"}));
+    QVERIFY(!rebuiltDuringTheCall);
+    // The call's own rebuild already shows the new visit; the deferred one follows it.
+    QCOMPARE(a.tickets(), (QStringList{"1", "007", "A12", "305", "43"}));
+    QTRY_VERIFY(!a.window->live().rebuildPending());
+    QCOMPARE(a.shownAnalyses(), QStringList{"BIOCHIMIE"});
+}
+
+void TestLive::lostLinkGoesOfflineAndComesBackByItself() {
+    const auto db = morningOnServer(true);
+    StationFixture a(*db);
+    const bool events = a.window->live().usesEvents();
+    auto* indicator = part<QLabel>(*a.window, "onlineIndicator");
+    QCOMPARE(indicator->text(), QStringLiteral("● En ligne"));
+
+    // The server drops the station's attachment, as a server that stops does.
+    store::Connection admin;
+    db->connect(admin);
+    admin.executeImmediate(QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> "
+                                          "CURRENT_CONNECTION and MON$SYSTEM_FLAG = 0"));
+    QTRY_VERIFY_WITH_TIMEOUT(!a.window->live().isOnline(), LiveBoard::pingPeriodMs + 2000);
+    QVERIFY(a.message().startsWith(QStringLiteral("Hors ligne depuis ")));
+    QVERIFY(a.message().contains(QStringLiteral("nouvelle tentative…")));
+    QCOMPARE(indicator->text(), QStringLiteral("● Hors ligne"));
+    QCOMPARE(a.tickets(), (QStringList{"1", "007", "A12", "305"}));
+
+    feedVisit(*db, QStringLiteral("44"));
+    QTRY_VERIFY_WITH_TIMEOUT(a.window->live().isOnline(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(a.tickets(), (QStringList{"1", "007", "A12", "305", "44"}), 2000);
+    QCOMPARE(indicator->text(), QStringLiteral("● En ligne"));
+    QCOMPARE(a.window->live().usesEvents(), events);
+    // Registered again: the next visit arrives without a key either.
+    feedVisit(*db, QStringLiteral("45"));
+    QTRY_VERIFY_WITH_TIMEOUT(a.tickets().contains(QStringLiteral("45")),
+                             events ? eventDeadlineMs : LiveBoard::checkPeriodMs + 500);
+}
+
+STATION_TEST_MAIN(TestLive)
+#include "test_live.moc"
