@@ -99,11 +99,11 @@ BareBoard::BareBoard(const QString& database) : parts(std::make_unique<Parts>())
     provider->release();
     dpb->dispose();
     parts->patients = std::make_unique<Prepared>(&parts->status, parts->attachment,
-                                                 positional(store::statements::Liste_patient()));
+                                                 positional(store::statements::waitingPatients()));
     parts->boardAnalyses = std::make_unique<Prepared>(
         &parts->status, parts->attachment, positional(store::statements::boardWaitingAnalyses()));
     parts->visitAnalyses = std::make_unique<Prepared>(
-        &parts->status, parts->attachment, positional(store::statements::Liste_ANALYSE_waiting()));
+        &parts->status, parts->attachment, positional(store::statements::waitingAnalysesOfVisit()));
     parts->visitOffset = parts->patients->output->getOffset(&parts->status, 0);
 }
 

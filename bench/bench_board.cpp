@@ -78,8 +78,8 @@ double floorMilliseconds(const QString& path) {
     store::Connection connection;
     connection.setDatabase(path);
     connection.open();
-    const auto patientText = store::statements::Liste_patient();
-    const auto analysisText = store::statements::Liste_ANALYSE_waiting();
+    const auto patientText = store::statements::waitingPatients();
+    const auto analysisText = store::statements::waitingAnalysesOfVisit();
     store::Query patients(connection, patientText.lines, patientText.settings);
     store::Query analyses(connection, analysisText.lines, analysisText.settings);
     patients.bindDate(0, workingDay);

@@ -154,7 +154,7 @@ public:
 
 private:
     store::Connection connection;
-    const store::statements::StatementText patientText = store::statements::Liste_patient();
+    const store::statements::StatementText patientText = store::statements::waitingPatients();
     const store::statements::StatementText analysisText = store::statements::boardWaitingAnalyses();
     store::Query patients{connection, patientText.lines, patientText.settings};
     store::Query analyses{connection, analysisText.lines, analysisText.settings};

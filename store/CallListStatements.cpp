@@ -2,7 +2,7 @@
 
 namespace store::statements {
 
-StatementText Liste_patient() {
+StatementText waitingPatients() {
     return {{QStringLiteral("Select DISTINCT COD_RECH,NUM_PAS,NOM_PAS,PRE_PAS,COLOR_SEXE,VALIDE "
                             "From  LISTE_TIRVO"),
              QStringLiteral("where (DAT_VIS=:DAT_VIS) and ((VALIDE = '')or(VALIDE is null))and "
@@ -11,7 +11,7 @@ StatementText Liste_patient() {
             QuerySettings{.trimFixedChar = false}};
 }
 
-StatementText Liste_ANALYSE_waiting() {
+StatementText waitingAnalysesOfVisit() {
     return {{QStringLiteral("Select * From  LISTE_TIRVO"),
              QStringLiteral("where (COD_RECH=:COD_RECH) and ((VALIDE = '')or(VALIDE is null))and "
                             "(TYPE_PARA <>'')"),
@@ -19,7 +19,7 @@ StatementText Liste_ANALYSE_waiting() {
             QuerySettings{}};
 }
 
-StatementText Update_valide() {
+StatementText markServed() {
     return {{QStringLiteral("update LISTE_TIRVO"), QStringLiteral("set VALIDE='True'"),
              QStringLiteral("where COD_RECH=:COD_RECH and TYPE_PARA=:TYPE_PARA")},
             QuerySettings{}};
@@ -32,7 +32,7 @@ StatementText claimWaiting() {
             QuerySettings{}};
 }
 
-StatementText LISTE_TIRVO_VALIDE() {
+StatementText servedPatients() {
     return {{QStringLiteral("Select DISTINCT COD_RECH,NUM_PAS,NOM_PAS,PRE_PAS,COLOR_SEXE,VALIDE "
                             "From  LISTE_TIRVO"),
              QStringLiteral("where (cast (DAT_VIS as date )=:DAT_VIS) and (VALIDE ='True')and "
@@ -40,14 +40,14 @@ StatementText LISTE_TIRVO_VALIDE() {
             QuerySettings{}};
 }
 
-StatementText Liste_ANALYSE_served() {
+StatementText servedAnalysesOfVisit() {
     return {{QStringLiteral("Select * From  LISTE_TIRVO"),
              QStringLiteral("where (COD_RECH=:COD_RECH) and (VALIDE = 'True')and (TYPE_PARA <>'')"),
              QString(), QString(), QString(), QString()},
             QuerySettings{}};
 }
 
-StatementText Update_Dvalide() {
+StatementText markWaiting() {
     return {{QStringLiteral("update LISTE_TIRVO"), QStringLiteral("set VALIDE = null"),
              QStringLiteral("where COD_RECH=:COD_RECH and TYPE_PARA=:TYPE_PARA")},
             QuerySettings{}};

@@ -13,19 +13,20 @@ struct StatementText {
     QuerySettings settings;
 };
 
-// Main window: the waiting patients of a date, the waiting analyses of a visit, the validation.
-StatementText Liste_patient();
-StatementText Liste_ANALYSE_waiting();
-StatementText Update_valide();
+// Main window (`Liste_patient`, `Liste_ANALYSE`, `Update_valide`): the waiting patients of a
+// date, the waiting analyses of a visit, the validation.
+StatementText waitingPatients();
+StatementText waitingAnalysesOfVisit();
+StatementText markServed();
 // The claim before a call: marks the analysis served only where it is still waiting, so that of
 // two stations calling it at once exactly one changes a row.
 StatementText claimWaiting();
 
-// Review window: the served patients of a date, the served analyses of a visit, the
-// un-validation.
-StatementText LISTE_TIRVO_VALIDE();
-StatementText Liste_ANALYSE_served();
-StatementText Update_Dvalide();
+// Review window (`LISTE_TIRVO_VALIDE`, `Liste_ANALYSE`, `Update_Dvalide`): the served patients of
+// a date, the served analyses of a visit, the un-validation.
+StatementText servedPatients();
+StatementText servedAnalysesOfVisit();
+StatementText markWaiting();
 
 // Both boards: the analyses of every visit of a date's board in one statement, with the same rows
 // as the per-visit query run for each of its visits, in the same order within a visit. The

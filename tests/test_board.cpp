@@ -20,9 +20,9 @@ struct Board {
         db.connect(connection);
         const bool waiting = kind == BoardKind::Waiting;
         const auto patientText =
-            waiting ? statements::Liste_patient() : statements::LISTE_TIRVO_VALIDE();
+            waiting ? statements::waitingPatients() : statements::servedPatients();
         const auto analysisText =
-            waiting ? statements::Liste_ANALYSE_waiting() : statements::Liste_ANALYSE_served();
+            waiting ? statements::waitingAnalysesOfVisit() : statements::servedAnalysesOfVisit();
         patients = std::make_unique<Query>(connection, patientText.lines, patientText.settings);
         analyses = std::make_unique<Query>(connection, analysisText.lines, analysisText.settings);
         if (waiting) {
@@ -99,7 +99,7 @@ private slots:
 };
 
 void TestBoard::waitingBoardShowsEveryWaitingVisitOnce() {
-    TestDatabase db({"calllist_table.sql", "board_cases.sql"});
+    TestDatabase db({"board_cases.sql"});
     Board board(db, BoardKind::Waiting);
     board.board->rebuild();
     QStringList tickets = board.ticketsOnBoard();
@@ -126,7 +126,7 @@ void TestBoard::analysesOfEachPatientTile_data() {
 void TestBoard::analysesOfEachPatientTile() {
     QFETCH(QString, visit);
     QFETCH(QStringList, types);
-    TestDatabase db({"calllist_table.sql", "board_cases.sql"});
+    TestDatabase db({"board_cases.sql"});
     Board board(db, BoardKind::Waiting);
     board.board->rebuild();
     QStringList shown = board.analysesOf(visit);
@@ -136,7 +136,7 @@ void TestBoard::analysesOfEachPatientTile() {
 }
 
 void TestBoard::patientTileTexts() {
-    TestDatabase db({"calllist_table.sql", "board_cases.sql"});
+    TestDatabase db({"board_cases.sql"});
     Board board(db, BoardKind::Waiting);
     board.board->rebuild();
     for (int i = 0; i < board.patientTiles.tileCount(); ++i) {
@@ -162,7 +162,7 @@ void TestBoard::patientTileTexts() {
 }
 
 void TestBoard::servedBoardSelectsTheFirstPatient() {
-    TestDatabase db({"calllist_table.sql", "board_cases.sql"});
+    TestDatabase db({"board_cases.sql"});
     Board board(db, BoardKind::Served);
     board.board->rebuild();
     // The visit date with a time of day is on the served list.
@@ -173,7 +173,7 @@ void TestBoard::servedBoardSelectsTheFirstPatient() {
 }
 
 void TestBoard::dateWithoutRowsGivesEmptyAreas() {
-    TestDatabase db({"calllist_table.sql", "board_cases.sql"});
+    TestDatabase db({"board_cases.sql"});
     for (BoardKind kind : {BoardKind::Waiting, BoardKind::Served}) {
         Board board(db, kind);
         board.board->rebuild();
@@ -187,7 +187,7 @@ void TestBoard::dateWithoutRowsGivesEmptyAreas() {
 }
 
 void TestBoard::emptiedDateShowsEmptyBoardAndTimeOfDayIsCut() {
-    TestDatabase db({"calllist_table.sql", "board_cases.sql"});
+    TestDatabase db({"board_cases.sql"});
     Board board(db, BoardKind::Waiting);
     board.date = QDateTime(workingDay, QTime(10, 15));
     board.board->rebuild();
@@ -217,7 +217,7 @@ void TestBoard::namesAndKeysInEveryCharacterSet() {
     QFETCH(QString, charSet);
     QFETCH(QString, surname);
     QFETCH(QString, analysis);
-    TestDatabase db({"calllist_table.sql"}, false, charSet);
+    TestDatabase db({}, false, charSet);
     db.execute(QStringLiteral("insert into LISTE_TIRVO values (1, '02/03/2026001', '1', %1, "
                               "'Zoé', '2026-03-02', null, 'F', null, 255, %2, 1)")
                    .arg(surname, analysis));
@@ -231,7 +231,7 @@ void TestBoard::namesAndKeysInEveryCharacterSet() {
 
     // The keys the tile carries are bound back by the validation and match the row.
     const auto keys = board.analysisTiles.tile(0)->userData().value<AnalysisTileKeys>();
-    const auto text = statements::Update_valide();
+    const auto text = statements::markServed();
     Query update(board.connection, text.lines, text.settings);
     update.bindText(0, keys.visit);
     update.bindText(1, keys.analysisType);
@@ -241,7 +241,7 @@ void TestBoard::namesAndKeysInEveryCharacterSet() {
 }
 
 void TestBoard::rebuildRequestedDuringABuildStartsOver() {
-    TestDatabase db({"calllist_table.sql", "board_cases.sql", "small_morning.sql"});
+    TestDatabase db({"board_cases.sql", "small_morning.sql"});
     Board board(db, BoardKind::Waiting);
     // Two requests arrive while the first build lets the message loop run (F9 held down, the
     // calendar closed twice); the second one also changes the date.
@@ -264,7 +264,7 @@ void TestBoard::rebuildRequestedDuringABuildStartsOver() {
 }
 
 void TestBoard::patientClickWhileTheBoardGrows() {
-    TestDatabase db({"calllist_table.sql", "small_morning.sql"});
+    TestDatabase db({"small_morning.sql"});
     Board board(db, BoardKind::Waiting);
     QStringList seen;
     QTimer::singleShot(0, [&] {

@@ -73,7 +73,7 @@ void TestCalling::ticketNumber() {
 }
 
 void TestCalling::callShowsSpeaksServesAndSelectsAgain() {
-    TestDatabase db({"calllist_table.sql", "calling_morning.sql"});
+    TestDatabase db({"calling_morning.sql"});
     StationFixture station(db);
     station.openDisplay();
     station.clickPatient(0);
@@ -100,7 +100,7 @@ void TestCalling::callShowsSpeaksServesAndSelectsAgain() {
 }
 
 void TestCalling::secondCallWithoutPatientClickSelectsNothing() {
-    TestDatabase db({"calllist_table.sql", "calling_morning.sql"});
+    TestDatabase db({"calling_morning.sql"});
     StationFixture station(db);
     station.clickPatient(0);
     QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
@@ -112,7 +112,7 @@ void TestCalling::secondCallWithoutPatientClickSelectsNothing() {
 }
 
 void TestCalling::lastAnalysisOfAMiddlePatientSelectsTheNext() {
-    TestDatabase db({"calllist_table.sql", "calling_morning.sql"});
+    TestDatabase db({"calling_morning.sql"});
     StationFixture station(db);
     station.clickPatient(1);
     QVERIFY(station.clickAnalysis(QStringLiteral("SÉROLOGIE")));
@@ -124,7 +124,7 @@ void TestCalling::lastAnalysisOfAMiddlePatientSelectsTheNext() {
 }
 
 void TestCalling::lastAnalysisOfTheLastPatientSelectsNothing() {
-    TestDatabase db({"calllist_table.sql", "calling_morning.sql"});
+    TestDatabase db({"calling_morning.sql"});
     StationFixture station(db);
     station.clickPatient(3);
     QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
@@ -136,7 +136,7 @@ void TestCalling::lastAnalysisOfTheLastPatientSelectsNothing() {
 }
 
 void TestCalling::ticketThatIsNoNumberIsShownOnlyThenValidated() {
-    TestDatabase db({"calllist_table.sql", "calling_morning.sql"});
+    TestDatabase db({"calling_morning.sql"});
     StationFixture station(db);
     station.openDisplay();
     station.clickPatient(2);
@@ -155,7 +155,7 @@ void TestCalling::ticketThatIsNoNumberIsShownOnlyThenValidated() {
 }
 
 void TestCalling::callWithTheDisplayClosed() {
-    TestDatabase db({"calllist_table.sql", "calling_morning.sql"});
+    TestDatabase db({"calling_morning.sql"});
     StationFixture station(db);
     station.clickPatient(1);
     QVERIFY(station.clickAnalysis(QStringLiteral("SÉROLOGIE")));
@@ -169,7 +169,7 @@ void TestCalling::callWithTheDisplayClosed() {
 }
 
 void TestCalling::recall() {
-    TestDatabase db({"calllist_table.sql", "calling_morning.sql"});
+    TestDatabase db({"calling_morning.sql"});
     StationFixture station(db);
     // Display closed: nothing, no message.
     station.recall();
@@ -193,7 +193,7 @@ void TestCalling::recall() {
 }
 
 void TestCalling::recallWithAnEmptyBoardDoesNothing() {
-    TestDatabase db({"calllist_table.sql"});
+    TestDatabase db({});
     StationFixture station(db);
     station.openDisplay();
     station.recall();
@@ -201,7 +201,7 @@ void TestCalling::recallWithAnEmptyBoardDoesNothing() {
 }
 
 void TestCalling::validateNeedsTheDisplayAndACall() {
-    TestDatabase db({"calllist_table.sql", "calling_morning.sql"});
+    TestDatabase db({"calling_morning.sql"});
     db.execute(QStringLiteral("insert into LISTE_TIRVO values (9, '0', '9', 'Zéro', 'Clé', "
                               "'2026-03-01', null, 'M', null, 1, '0', 2)"));
     StationFixture station(db);
@@ -217,7 +217,7 @@ void TestCalling::validateNeedsTheDisplayAndACall() {
 }
 
 void TestCalling::clicksDuringACallAreDropped() {
-    TestDatabase db({"calllist_table.sql", "calling_morning.sql"});
+    TestDatabase db({"calling_morning.sql"});
     StationFixture station(db);
     station.clickPatient(0);
     // A double click: the second click waits in the queue while the first call runs.
@@ -238,7 +238,7 @@ void TestCalling::clicksDuringACallAreDropped() {
 }
 
 void TestCalling::failedUpdateIsShownAndCanBeValidatedLater() {
-    TestDatabase db({"calllist_table.sql", "calling_morning.sql"});
+    TestDatabase db({"calling_morning.sql"});
     StationFixture station(db);
     station.openDisplay();
     station.clickPatient(0);
@@ -257,7 +257,7 @@ void TestCalling::failedUpdateIsShownAndCanBeValidatedLater() {
 }
 
 void TestCalling::closingTheDisplayClearsTheFlag() {
-    TestDatabase db({"calllist_table.sql", "calling_morning.sql"});
+    TestDatabase db({"calling_morning.sql"});
     StationFixture station(db);
     QVERIFY(!station.callState().displayOpen);
     station.openDisplay();
@@ -272,7 +272,7 @@ void TestCalling::closingTheDisplayClearsTheFlag() {
 }
 
 void TestCalling::callDuringABuildSelectsThePatientOnTheFinishedBoard() {
-    TestDatabase db({"calllist_table.sql", "calling_morning.sql"});
+    TestDatabase db({"calling_morning.sql"});
     StationFixture station(db);
     // The board lets the message loop run after each patient tile: the first patient is called
     // while the others are not built yet.

@@ -74,7 +74,7 @@ private slots:
 };
 
 void TestCallsTable::absentTable() {
-    TestDatabase db({"calllist_table.sql", "small_morning.sql"});
+    TestDatabase db({"small_morning.sql"});
     store::Connection connection;
     db.connect(connection);
     store::CallsTable table(connection);
@@ -103,7 +103,7 @@ void TestCallsTable::oneRowPerWrite_data() {
 void TestCallsTable::oneRowPerWrite() {
     QFETCH(store::CallKind, kind);
     QFETCH(QString, stored);
-    TestDatabase db({"calllist_table.sql", "small_morning.sql"});
+    TestDatabase db({"small_morning.sql"});
     db.execute(store::CallsTable::definition());
     store::Connection connection;
     db.connect(connection);
@@ -132,7 +132,7 @@ void TestCallsTable::oneRowPerWrite() {
 }
 
 void TestCallsTable::keysKeepTheirBytes() {
-    TestDatabase db({"calllist_table.sql"});
+    TestDatabase db({});
     db.execute(store::CallsTable::definition());
     store::Connection connection;
     db.connect(connection);
@@ -150,7 +150,7 @@ void TestCallsTable::keysKeepTheirBytes() {
 }
 
 void TestCallsTable::failedWriteReportsOnce() {
-    TestDatabase db({"calllist_table.sql"});
+    TestDatabase db({});
     db.execute(store::CallsTable::definition());
     store::Connection connection;
     db.connect(connection);
@@ -175,7 +175,7 @@ void TestCallsTable::failedWriteReportsOnce() {
 }
 
 void TestCallsTable::windowShowsTheDay() {
-    TestDatabase db({"calllist_table.sql", "small_morning.sql"});
+    TestDatabase db({"small_morning.sql"});
     db.execute(store::CallsTable::definition());
     db.execute(TestDatabase::fixture(QStringLiteral("small_morning_calls.sql")));
     store::Connection connection;
@@ -216,7 +216,7 @@ void TestCallsTable::windowShowsTheDay() {
 }
 
 void TestCallsTable::openedOncePerParent() {
-    TestDatabase db({"calllist_table.sql", "small_morning.sql"});
+    TestDatabase db({"small_morning.sql"});
     db.execute(store::CallsTable::definition());
     store::Connection connection;
     db.connect(connection);
@@ -316,7 +316,7 @@ QStringList kindsWritten(const TestDatabase& db) {
 }
 
 void TestCallsTable::stationWritesOneRowPerCallRecallAndUnvalidation() {
-    TestDatabase db({"calllist_table.sql", "calling_morning.sql"});
+    TestDatabase db({"calling_morning.sql"});
     db.execute(store::CallsTable::definition());
     StationFixture station(db);
     station.openDisplay();

@@ -128,7 +128,7 @@ int callAndHang(const QString& folder) {
 } // namespace
 
 void TestFaults::attachmentKilledUnderTheStation() {
-    TestDatabase db({"calllist_table.sql", "calling_morning.sql"}, true);
+    TestDatabase db({"calling_morning.sql"}, true);
     StationFixture station(db);
     station.openDisplay();
     station.clickPatient(0);
@@ -163,7 +163,7 @@ void TestFaults::attachmentKilledUnderTheStation() {
 }
 
 void TestFaults::rowLockedByAnotherWriter() {
-    TestDatabase db({"calllist_table.sql", "calling_morning.sql"}, true);
+    TestDatabase db({"calling_morning.sql"}, true);
     StationFixture station(db);
     station.openDisplay();
     station.clickPatient(0);
@@ -195,7 +195,7 @@ void TestFaults::rowLockedByAnotherWriter() {
 // The claim comes before the voice: a station killed while it speaks has served the claimed row
 // alone, and the server goes on accepting stations.
 void TestFaults::killedDuringTheVoiceServesTheClaimOnly() {
-    TestDatabase db({"calllist_table.sql", "calling_morning.sql"}, true);
+    TestDatabase db({"calling_morning.sql"}, true);
     writeStationFile(db.folder(), {"poste", "Accueil", "", db.specification()});
     const QStringList before = allMarks(db);
     QProcess child;

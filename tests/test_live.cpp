@@ -35,8 +35,7 @@ const QDate morning(2026, 3, 2);
 
 // The fixture's morning, with the sequence the feeder numbers its rows with.
 std::unique_ptr<TestDatabase> morningOnServer(bool withTrigger) {
-    auto db = std::make_unique<TestDatabase>(
-        QStringList{"calllist_table.sql", "calling_morning.sql"}, true);
+    auto db = std::make_unique<TestDatabase>(QStringList{"calling_morning.sql"}, true);
     db->execute(QStringLiteral("alter sequence GEN_LISTE_TIRVO restart with 100"));
     if (withTrigger) {
         store::Connection connection;
@@ -134,7 +133,7 @@ void TestLive::reviewWindowFollowsToo() {
         // Another station serves 007's analysis.
         store::Connection other;
         db->connect(other);
-        const auto text = store::statements::Update_valide();
+        const auto text = store::statements::markServed();
         store::Query update(other, text.lines, text.settings);
         update.bindText(0, QStringLiteral("02/03/2026002"));
         update.bindText(1, QStringLiteral("SÉROLOGIE"));

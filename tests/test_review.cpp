@@ -16,7 +16,7 @@
 namespace {
 
 const QDate today(2026, 3, 2);
-const QStringList servedCalls = {"calllist_table.sql", "served_calls.sql"};
+const QStringList servedCalls = {"served_calls.sql"};
 
 // A fixture database and a station that went through its start on it.
 struct Station {
@@ -245,7 +245,7 @@ void TestReview::unvalidate() {
 
 void TestReview::unvalidateMatchesSingleByteKeysByTheirBytes() {
     // Both analysis types read "HÉMATO"; only the bytes of the clicked one name its row.
-    Station station({"calllist_table.sql", "served_single_byte.sql"}, QStringLiteral("NONE"));
+    Station station({"served_single_byte.sql"}, QStringLiteral("NONE"));
     ShownWindow window(station);
     QCOMPARE(shownAnalyses(window.analyses()), (QStringList{"HÉMATO", "HÉMATO"}));
     for (int first = 0; first < 2; ++first) {

@@ -48,7 +48,7 @@ private slots:
 };
 
 void TestStartup::reachesReadyOnAGoodStationFile() {
-    TestDatabase db({"calllist_table.sql", "small_morning.sql"});
+    TestDatabase db({"small_morning.sql"});
     writeStationFile(db.folder(), {"poste", "  Accueil 2  ", "", "  " + db.specification() + " "});
     TLISTE_TIRVO window(environmentIn(db.folder()));
     ExceptionRoute route(window);
@@ -85,7 +85,7 @@ void TestStartup::staysInertWhenAStepFails() {
     QFETCH(QStringList, station);
     QFETCH(bool, writeFile);
     QFETCH(bool, connects);
-    TestDatabase empty({});
+    TestDatabase empty({}, false, QStringLiteral("UTF8"), TestDatabase::CallList::Absent);
     QTemporaryDir folder;
     for (QString& line : station)
         line.replace(QStringLiteral("@EMPTY@"), empty.specification());
@@ -104,7 +104,7 @@ void TestStartup::staysInertWhenAStepFails() {
 }
 
 void TestStartup::refreshRetriesTheStartUntilReady() {
-    TestDatabase db({"calllist_table.sql", "small_morning.sql"});
+    TestDatabase db({"small_morning.sql"});
     TLISTE_TIRVO window(environmentIn(db.folder()));
     ExceptionRoute route(window);
     fireStartTimer(window);
@@ -132,7 +132,7 @@ void TestStartup::startTimerIsArmedForOneSecond() {
 }
 
 void TestStartup::f9RebuildsOnlyWithoutAFocusedChild() {
-    TestDatabase db({"calllist_table.sql", "small_morning.sql"});
+    TestDatabase db({"small_morning.sql"});
     writeStationFile(db.folder(), {"poste", "Accueil", "", db.specification()});
     TLISTE_TIRVO window(environmentIn(db.folder()));
     ExceptionRoute route(window);
@@ -240,7 +240,7 @@ void TestStartup::firstShowCentresOnThePrimaryScreenWithTheDateFocused() {
 }
 
 void TestStartup::refreshBeforeTheStartTimerRunsTheStartOnce() {
-    TestDatabase db({"calllist_table.sql", "small_morning.sql"});
+    TestDatabase db({"small_morning.sql"});
     writeStationFile(db.folder(), {"poste", "Accueil", "", db.specification()});
     TLISTE_TIRVO window(environmentIn(db.folder()));
     ExceptionRoute route(window);

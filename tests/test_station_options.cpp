@@ -29,7 +29,7 @@ private slots:
 
     void callAndRecallWithOptions() {
         writeSettings("[display]\nrecentCalls=true\n[announce]\nlanguage=ar+fr\nchime=true\n");
-        TestDatabase db({"calllist_table.sql", "calling_morning.sql"});
+        TestDatabase db({"calling_morning.sql"});
         StationFixture station(db);
         QVERIFY(station.window->stationOptions().problems().isEmpty());
         station.openDisplay();
@@ -51,7 +51,7 @@ private slots:
 
     void damagedFileStartsWithTheDefaults() {
         writeSettings(QByteArray("\xff\xfe[announce\nlanguage=klingon\n\x01\x02", 33));
-        TestDatabase db({"calllist_table.sql", "calling_morning.sql"});
+        TestDatabase db({"calling_morning.sql"});
         StationFixture station(db);
         QCOMPARE(station.window->startState(), TLISTE_TIRVO::StartState::Ready);
         station.openDisplay();

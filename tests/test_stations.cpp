@@ -27,7 +27,7 @@ QStringList ticketsOn(const StationFixture& station) {
 
 // What the review window's un-validation sends, from a station's connection.
 void putBack(StationFixture& station, const AnalysisTileKeys& keys) {
-    const auto text = store::statements::Update_Dvalide();
+    const auto text = store::statements::markWaiting();
     store::Query update(station.window->connection(), text.lines, text.settings);
     update.bindText(0, keys.visit);
     update.bindText(1, keys.analysisType);
@@ -45,7 +45,7 @@ AnalysisTileKeys keysOfShownAnalysis(const StationFixture& station, const QStrin
 } // namespace
 
 void TestStations::servedAtOneStationLeavesTheOthersBoard() {
-    TestDatabase db({"calllist_table.sql", "calling_morning.sql"}, true);
+    TestDatabase db({"calling_morning.sql"}, true);
     StationFixture a(db);
     StationFixture b(db);
     QCOMPARE(ticketsOn(b), (QStringList{"1", "007", "A12", "305"}));
@@ -63,7 +63,7 @@ void TestStations::servedAtOneStationLeavesTheOthersBoard() {
 }
 
 void TestStations::bothStationsCallingTheSameAnalysis() {
-    TestDatabase db({"calllist_table.sql", "calling_morning.sql"}, true);
+    TestDatabase db({"calling_morning.sql"}, true);
     StationFixture a(db);
     StationFixture b(db);
     a.clickPatient(0);
@@ -82,7 +82,7 @@ void TestStations::bothStationsCallingTheSameAnalysis() {
 }
 
 void TestStations::singleByteAnalysisTypeIsServedAndPutBackByItsOwnRow() {
-    TestDatabase db({"calllist_table.sql"}, true, QStringLiteral("NONE"));
+    TestDatabase db({}, true, QStringLiteral("NONE"));
     // A legacy row: 'HÉMATO' stored as Windows-1252 bytes in a column of character set NONE,
     // next to the same visit's UTF-8 'HÉMATO' written by a newer program.
     db.execute(QStringLiteral(

@@ -125,10 +125,10 @@ void TestStore::specialFilesAreRefused() {
 }
 
 void TestStore::waitingPatientsOfADate() {
-    TestDatabase db({"calllist_table.sql", "small_morning.sql"});
+    TestDatabase db({"small_morning.sql"});
     Connection connection;
     db.connect(connection);
-    const auto text = statements::Liste_patient();
+    const auto text = statements::waitingPatients();
     Query query(connection, text.lines, text.settings);
     query.bindDate(0, QDate(2026, 3, 2));
     query.open();
@@ -142,10 +142,10 @@ void TestStore::waitingPatientsOfADate() {
 }
 
 void TestStore::refreshSeesRowsCommittedMeanwhile() {
-    TestDatabase db({"calllist_table.sql", "small_morning.sql"});
+    TestDatabase db({"small_morning.sql"});
     Connection connection;
     db.connect(connection);
-    const auto text = statements::Liste_patient();
+    const auto text = statements::waitingPatients();
     Query query(connection, text.lines, text.settings);
     query.bindDate(0, QDate(2026, 3, 2));
     query.open();
@@ -161,10 +161,10 @@ void TestStore::refreshSeesRowsCommittedMeanwhile() {
 }
 
 void TestStore::refreshOfAClosedQueryFails() {
-    TestDatabase db({"calllist_table.sql"});
+    TestDatabase db({});
     Connection connection;
     db.connect(connection);
-    const auto text = statements::Liste_patient();
+    const auto text = statements::waitingPatients();
     Query query(connection, text.lines, text.settings);
     query.bindDate(0, QDate(2026, 3, 2));
     QVERIFY_THROWS_EXCEPTION(DbError, query.refresh());
@@ -175,13 +175,13 @@ void TestStore::refreshOfAClosedQueryFails() {
 }
 
 void TestStore::updateChangesEveryRowOfTheKeys() {
-    TestDatabase db({"calllist_table.sql", "small_morning.sql"});
+    TestDatabase db({"small_morning.sql"});
     db.execute(QStringLiteral("insert into LISTE_TIRVO values (8, '02/03/2026001', '1', "
                               "'Lefèvre', 'Hélène', '2026-02-20', null, 'F', null, 255, 'HÉMATO', "
                               "12695295)"));
     Connection connection;
     db.connect(connection);
-    const auto text = statements::Update_valide();
+    const auto text = statements::markServed();
     Query update(connection, text.lines, text.settings);
     update.bindText(0, QStringLiteral("02/03/2026001"));
     update.bindText(1, QStringLiteral("HÉMATO"));
@@ -254,7 +254,7 @@ void TestStore::keysOfSingleByteColumnsMatchTheirRows() {
 
 void TestStore::statementTextsAreStoredExactly() {
     Connection connection;
-    const auto text = statements::Liste_patient();
+    const auto text = statements::waitingPatients();
     Query query(connection, text.lines, text.settings);
     QCOMPARE(query.sql(),
              QStringLiteral("Select DISTINCT COD_RECH,NUM_PAS,NOM_PAS,PRE_PAS,COLOR_SEXE,VALIDE "

@@ -20,9 +20,9 @@ struct Board {
         db.connect(connection);
         const bool waiting = kind == BoardKind::Waiting;
         const auto patientText =
-            waiting ? statements::Liste_patient() : statements::LISTE_TIRVO_VALIDE();
+            waiting ? statements::waitingPatients() : statements::servedPatients();
         const auto analysisText =
-            waiting ? statements::Liste_ANALYSE_waiting() : statements::Liste_ANALYSE_served();
+            waiting ? statements::waitingAnalysesOfVisit() : statements::servedAnalysesOfVisit();
         const auto boardText =
             waiting ? statements::boardWaitingAnalyses() : statements::boardServedAnalyses();
         patients = std::make_unique<Query>(connection, patientText.lines, patientText.settings);
@@ -114,7 +114,7 @@ void TestStoreBoards::sameBoardBothWays_data() {
 void TestStoreBoards::sameBoardBothWays() {
     QFETCH(QString, fixture);
     QFETCH(QString, charSet);
-    TestDatabase db({"calllist_table.sql", fixture}, false, charSet);
+    TestDatabase db({fixture}, false, charSet);
     const QList<QDate> days = {QDate(2026, 3, 2),  QDate(2026, 3, 1), QDate(2026, 2, 27),
                                QDate(2026, 2, 28), QDate(2026, 3, 5), QDate(2026, 3, 9)};
     int tilesSeen = 0;

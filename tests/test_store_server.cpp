@@ -54,7 +54,7 @@ void concurrentUpdate(const QString& database, const char* sql, std::promise<voi
 } // namespace
 
 void TestStoreServer::connectsWithTheRightPassword() {
-    TestDatabase db({"calllist_table.sql", "small_morning.sql"}, true);
+    TestDatabase db({"small_morning.sql"}, true);
     Connection connection;
     db.connect(connection);
     Query count(connection, {QStringLiteral("select count(*) from LISTE_TIRVO")});
@@ -63,7 +63,7 @@ void TestStoreServer::connectsWithTheRightPassword() {
 }
 
 void TestStoreServer::wrongPasswordIsRefused() {
-    TestDatabase db({"calllist_table.sql"}, true);
+    TestDatabase db({}, true);
     Connection connection;
     connection.setDatabase(db.specification());
     connection.setPassword(QStringLiteral("not-the-password"));
@@ -83,12 +83,12 @@ void TestStoreServer::wrongPasswordIsRefused() {
 // The server drops the station's attachment (as a restart would); the next statements, a query
 // and then an update, reconnect by themselves.
 void TestStoreServer::statementAfterALostLinkReconnects() {
-    TestDatabase db({"calllist_table.sql", "small_morning.sql"}, true);
+    TestDatabase db({"small_morning.sql"}, true);
     Connection connection;
     db.connect(connection);
     Query self(connection, {QStringLiteral("select current_connection from rdb$database")});
     Query count(connection, {QStringLiteral("select count(*) from LISTE_TIRVO")});
-    const auto text = statements::Update_valide();
+    const auto text = statements::markServed();
     Query update(connection, text.lines, text.settings);
     for (Query* next : {&count, &update}) {
         self.close();
@@ -111,7 +111,7 @@ void TestStoreServer::statementAfterALostLinkReconnects() {
 // Two stations serve the same analysis at nearly the same moment: the second update waits for the
 // first one's row lock and then meets an update conflict. It runs again and the row ends served.
 void TestStoreServer::updateConflictIsRetried() {
-    TestDatabase db({"calllist_table.sql", "small_morning.sql"}, true);
+    TestDatabase db({"small_morning.sql"}, true);
     std::promise<void> changed;
     std::thread other(concurrentUpdate, db.specification(),
                       "update LISTE_TIRVO set VALIDE='True' where COD_RECH='02/03/2026001' and "
@@ -120,7 +120,7 @@ void TestStoreServer::updateConflictIsRetried() {
     changed.get_future().wait();
     Connection connection;
     db.connect(connection);
-    const auto text = statements::Update_valide();
+    const auto text = statements::markServed();
     Query update(connection, text.lines, text.settings);
     update.bindText(0, QStringLiteral("02/03/2026001"));
     update.bindText(1, QStringLiteral("BIOCHIMIE"));

@@ -37,11 +37,11 @@ TF_liste_patient::TF_liste_patient(Context given, QWidget* over)
     setAttribute(Qt::WA_DeleteOnClose);
     createComponents();
 
-    const auto served = store::statements::LISTE_TIRVO_VALIDE();
+    const auto served = store::statements::servedPatients();
     LISTE_TIRVO_VALIDE = std::make_unique<store::Query>(connection, served.lines, served.settings);
-    const auto analyses = store::statements::Liste_ANALYSE_served();
+    const auto analyses = store::statements::servedAnalysesOfVisit();
     Liste_ANALYSE = std::make_unique<store::Query>(connection, analyses.lines, analyses.settings);
-    const auto devalidate = store::statements::Update_Dvalide();
+    const auto devalidate = store::statements::markWaiting();
     Update_Dvalide =
         std::make_unique<store::Query>(connection, devalidate.lines, devalidate.settings);
 

@@ -101,12 +101,12 @@ QString TLISTE_TIRVO::message() const {
 }
 
 void TLISTE_TIRVO::createStatements() {
-    const auto waiting = store::statements::Liste_patient();
+    const auto waiting = store::statements::waitingPatients();
     Liste_patient = std::make_unique<store::Query>(UniConnection1, waiting.lines, waiting.settings);
-    const auto analyses = store::statements::Liste_ANALYSE_waiting();
+    const auto analyses = store::statements::waitingAnalysesOfVisit();
     Liste_ANALYSE =
         std::make_unique<store::Query>(UniConnection1, analyses.lines, analyses.settings);
-    const auto validate = store::statements::Update_valide();
+    const auto validate = store::statements::markServed();
     Update_valide =
         std::make_unique<store::Query>(UniConnection1, validate.lines, validate.settings);
     const auto claim = store::statements::claimWaiting();

@@ -30,7 +30,8 @@ QString TestDatabase::fixture(const QString& name) {
     return QString::fromUtf8(file.readAll());
 }
 
-TestDatabase::TestDatabase(const QStringList& fixtures, bool onServer, const QString& charSet)
+TestDatabase::TestDatabase(const QStringList& fixtures, bool onServer, const QString& charSet,
+                           CallList callList)
     : dir(onServer ? serverFolder() + QStringLiteral("/dbXXXXXX")
                    : QDir::tempPath() + QStringLiteral("/appel-testXXXXXX")) {
     if (onServer)
@@ -40,6 +41,8 @@ TestDatabase::TestDatabase(const QStringList& fixtures, bool onServer, const QSt
     store::Connection connection;
     connection.setDatabase(location);
     connection.create(charSet);
+    if (callList == CallList::Created)
+        connection.executeScript(fixture(QStringLiteral("calllist_table.sql")));
     for (const QString& name : fixtures)
         connection.executeScript(fixture(name));
 }

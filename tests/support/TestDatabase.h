@@ -12,8 +12,13 @@ class Connection;
 // embedded engine or, with onServer, on the loopback Firebird server the test script starts.
 class TestDatabase {
 public:
+    // Whether the database gets the call-list table (with its sequence, indexes) before the
+    // fixtures run.
+    enum class CallList { Created, Absent };
+
     explicit TestDatabase(const QStringList& fixtures, bool onServer = false,
-                          const QString& charSet = QStringLiteral("UTF8"));
+                          const QString& charSet = QStringLiteral("UTF8"),
+                          CallList callList = CallList::Created);
 
     // What line 4 of a station file would hold to reach it.
     QString specification() const { return location; }
