@@ -82,4 +82,8 @@ StatementText boardServedAnalyses() {
             QuerySettings{}};
 }
 
+std::unique_ptr<Query> prepared(Connection& connection, const StatementText& text) {
+    return std::make_unique<Query>(connection, text.lines, text.settings);
+}
+
 } // namespace store::statements

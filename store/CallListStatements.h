@@ -3,6 +3,7 @@
 #include "store/Query.h"
 
 #include <QStringList>
+#include <memory>
 
 // The fixed statements the station runs against the call-list table LISTE_TIRVO, with their texts
 // exactly as stored (lines joined with CR LF when run) and their settings.
@@ -33,5 +34,8 @@ StatementText markWaiting();
 // waiting one binds the date; the served one binds the date and the next day.
 StatementText boardWaitingAnalyses();
 StatementText boardServedAnalyses();
+
+// A statement of these on a connection, with its settings.
+std::unique_ptr<Query> prepared(Connection& connection, const StatementText& text);
 
 } // namespace store::statements

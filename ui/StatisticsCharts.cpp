@@ -31,6 +31,15 @@ QValueAxis* countAxis(int largest) {
     return axis;
 }
 
+// The time along the bottom, the count (from 0 to at least the largest) at the left.
+void attachAxes(QChart* chart, QAbstractSeries* series, QAbstractAxis* time, int largest) {
+    chart->addAxis(time, Qt::AlignBottom);
+    series->attachAxis(time);
+    QValueAxis* count = countAxis(largest);
+    chart->addAxis(count, Qt::AlignLeft);
+    series->attachAxis(count);
+}
+
 } // namespace
 
 QChart* callsPerHourChart(const stats::DayStatistics& day) {
@@ -59,11 +68,7 @@ QChart* callsPerHourChart(const stats::DayStatistics& day) {
     chart->addSeries(series);
     auto* x = new QBarCategoryAxis();
     x->append(hours);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    QValueAxis* y = countAxis(largest);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
+    attachAxes(chart, series, x, largest);
     return chart;
 }
 
@@ -96,10 +101,6 @@ QChart* waitingOverDayChart(const stats::DayStatistics& day) {
                 last >= 24 ? QDateTime(day.date.addDays(1), QTime(0, 0))
                            : QDateTime(day.date, QTime(last, 0)));
     x->setTickCount((last - first) / step + 1);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    QValueAxis* y = countAxis(largest);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
+    attachAxes(chart, series, x, largest);
     return chart;
 }

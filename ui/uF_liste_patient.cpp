@@ -37,28 +37,24 @@ TF_liste_patient::TF_liste_patient(Context given, QWidget* over)
     setAttribute(Qt::WA_DeleteOnClose);
     createComponents();
 
-    const auto served = store::statements::servedPatients();
-    LISTE_TIRVO_VALIDE = std::make_unique<store::Query>(connection, served.lines, served.settings);
-    const auto analyses = store::statements::servedAnalysesOfVisit();
-    Liste_ANALYSE = std::make_unique<store::Query>(connection, analyses.lines, analyses.settings);
-    const auto devalidate = store::statements::markWaiting();
-    Update_Dvalide =
-        std::make_unique<store::Query>(connection, devalidate.lines, devalidate.settings);
+    using namespace store::statements;
+    LISTE_TIRVO_VALIDE = prepared(connection, servedPatients());
+    Liste_ANALYSE = prepared(connection, servedAnalysesOfVisit());
+    Update_Dvalide = prepared(connection, markWaiting());
+    boardAnalyses = prepared(connection, boardServedAnalyses());
 
-    TileBoard::Parts boardParts;
-    boardParts.kind = BoardKind::Served;
-    boardParts.patientTiles = Categories;
-    boardParts.patientGroup = Groupe1;
-    boardParts.analysisTiles = Liste_ANA;
-    boardParts.patients = LISTE_TIRVO_VALIDE.get();
-    boardParts.analyses = Liste_ANALYSE.get();
-    const auto boardAnalysesText = store::statements::boardServedAnalyses();
-    boardAnalyses = std::make_unique<store::Query>(connection, boardAnalysesText.lines,
-                                                   boardAnalysesText.settings);
-    boardParts.boardAnalyses = boardAnalyses.get();
-    boardParts.workingDate = [this] { return cxDateEdit2->value(); };
-    boardParts.analysisClicked = [this](Tile* tile) { ArticlesClick(tile); };
-    tiles = std::make_unique<TileBoard>(boardParts);
+    tiles = std::make_unique<TileBoard>(TileBoard::Parts{
+        .kind = BoardKind::Served,
+        .patientTiles = Categories,
+        .patientGroup = Groupe1,
+        .analysisTiles = Liste_ANA,
+        .patients = LISTE_TIRVO_VALIDE.get(),
+        .analyses = Liste_ANALYSE.get(),
+        .boardAnalyses = boardAnalyses.get(),
+        .workingDate = [this] { return cxDateEdit2->value(); },
+        .analysisClicked = [this](Tile* tile) { ArticlesClick(tile); },
+        .built = {},
+    });
     if (context.live)
         followerId = context.live->follow({[this] { return cxDateEdit2->date(); },
                                            [this] { return unvalidating || tiles->isBuilding(); },

@@ -101,34 +101,27 @@ QString TLISTE_TIRVO::message() const {
 }
 
 void TLISTE_TIRVO::createStatements() {
-    const auto waiting = store::statements::waitingPatients();
-    Liste_patient = std::make_unique<store::Query>(UniConnection1, waiting.lines, waiting.settings);
-    const auto analyses = store::statements::waitingAnalysesOfVisit();
-    Liste_ANALYSE =
-        std::make_unique<store::Query>(UniConnection1, analyses.lines, analyses.settings);
-    const auto validate = store::statements::markServed();
-    Update_valide =
-        std::make_unique<store::Query>(UniConnection1, validate.lines, validate.settings);
-    const auto claim = store::statements::claimWaiting();
-    claimWaiting = std::make_unique<store::Query>(UniConnection1, claim.lines, claim.settings);
+    namespace statements = store::statements;
+    Liste_patient = statements::prepared(UniConnection1, statements::waitingPatients());
+    Liste_ANALYSE = statements::prepared(UniConnection1, statements::waitingAnalysesOfVisit());
+    Update_valide = statements::prepared(UniConnection1, statements::markServed());
+    claimWaiting = statements::prepared(UniConnection1, statements::claimWaiting());
+    boardAnalyses = statements::prepared(UniConnection1, statements::boardWaitingAnalyses());
 }
 
 void TLISTE_TIRVO::createBoardAndCalls() {
-    TileBoard::Parts boardParts;
-    boardParts.kind = BoardKind::Waiting;
-    boardParts.patientTiles = Categories;
-    boardParts.patientGroup = Groupe1;
-    boardParts.analysisTiles = Liste_ANA;
-    boardParts.patients = Liste_patient.get();
-    boardParts.analyses = Liste_ANALYSE.get();
-    const auto boardAnalysesText = store::statements::boardWaitingAnalyses();
-    boardAnalyses = std::make_unique<store::Query>(UniConnection1, boardAnalysesText.lines,
-                                                   boardAnalysesText.settings);
-    boardParts.boardAnalyses = boardAnalyses.get();
-    boardParts.workingDate = [this] { return cxDateEdit2->value(); };
-    boardParts.analysisClicked = [this](Tile* tile) { ArticlesClick(tile); };
-    boardParts.built = [this] { dxStatusBar1->setPanelText(messagePanel, QString()); };
-    tiles = std::make_unique<TileBoard>(boardParts);
+    tiles = std::make_unique<TileBoard>(TileBoard::Parts{
+        .kind = BoardKind::Waiting,
+        .patientTiles = Categories,
+        .patientGroup = Groupe1,
+        .analysisTiles = Liste_ANA,
+        .patients = Liste_patient.get(),
+        .analyses = Liste_ANALYSE.get(),
+        .boardAnalyses = boardAnalyses.get(),
+        .workingDate = [this] { return cxDateEdit2->value(); },
+        .analysisClicked = [this](Tile* tile) { ArticlesClick(tile); },
+        .built = [this] { dxStatusBar1->setPanelText(messagePanel, QString()); },
+    });
 
     WavePlayer* player = env.player;
     if (!player) {
