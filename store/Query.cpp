@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <cstring>
 #include <ibase.h>
 
 using namespace Firebird;
@@ -13,6 +14,14 @@ using namespace Firebird;
 namespace store {
 
 namespace {
+
+// A value of the server's message. Rows are kept one after the other in one buffer, so a value
+// need not sit at an address aligned for its type: copy it out rather than cast the pointer.
+template <class Value> Value load(const unsigned char* data) {
+    Value value;
+    std::memcpy(&value, data, sizeof value);
+    return value;
+}
 
 constexpr int conflictAttempts = 4;
 constexpr unsigned long conflictPauseMilliseconds = 20;
@@ -86,9 +95,9 @@ bool isInteger(const Query::Column& column) {
 }
 
 qint64 integerValue(const unsigned char* data, const Query::Column& column) {
-    qint64 number = column.type == SQL_SHORT  ? *reinterpret_cast<const qint16*>(data)
-                    : column.type == SQL_LONG ? *reinterpret_cast<const qint32*>(data)
-                                              : *reinterpret_cast<const qint64*>(data);
+    qint64 number = column.type == SQL_SHORT  ? load<qint16>(data)
+                    : column.type == SQL_LONG ? load<qint32>(data)
+                                              : load<qint64>(data);
     for (int i = column.scale; i < 0; ++i)
         number /= 10;
     return number;
@@ -96,7 +105,7 @@ qint64 integerValue(const unsigned char* data, const Query::Column& column) {
 
 DbText textValue(const unsigned char* data, const Query::Column& column, bool trimFixedChar) {
     if (column.type == SQL_VARYING) {
-        const auto length = *reinterpret_cast<const unsigned short*>(data);
+        const auto length = load<unsigned short>(data);
         return {QByteArray(reinterpret_cast<const char*>(data + 2), length), column.charSet};
     }
     return {fixedText(reinterpret_cast<const char*>(data), column.length, column.charSet,
@@ -351,7 +360,7 @@ const unsigned char* Query::field(const char* name, const Column** column) const
         throw DbError("Aucune ligne courante");
     *column = &*found;
     const unsigned char* row = rowData.data() + size_t(position) * rowLength;
-    return *reinterpret_cast<const short*>(row + found->nullOffset) ? nullptr : row + found->offset;
+    return load<short>(row + found->nullOffset) ? nullptr : row + found->offset;
 }
 
 bool Query::isNull(const char* name) const {
@@ -369,9 +378,9 @@ QString Query::fieldText(const char* name) const {
     if (isInteger(*column))
         return QString::number(integerValue(data, *column));
     if (column->type == SQL_TIMESTAMP)
-        return timestampText(*reinterpret_cast<const ISC_TIMESTAMP*>(data));
+        return timestampText(load<ISC_TIMESTAMP>(data));
     if (column->type == SQL_TYPE_DATE)
-        return dateText(*reinterpret_cast<const ISC_DATE*>(data)) + QStringLiteral("T00:00:00");
+        return dateText(load<ISC_DATE>(data)) + QStringLiteral("T00:00:00");
     return QString();
 }
 
@@ -399,11 +408,11 @@ QDateTime Query::fieldDateTime(const char* name) const {
     const Column* column = nullptr;
     const unsigned char* data = field(name, &column);
     if (data && column->type == SQL_TIMESTAMP) {
-        const auto& stamp = *reinterpret_cast<const ISC_TIMESTAMP*>(data);
+        const auto stamp = load<ISC_TIMESTAMP>(data);
         return QDateTime(decodeDate(stamp.timestamp_date), decodeTime(stamp.timestamp_time));
     }
     if (data && column->type == SQL_TYPE_DATE)
-        return QDateTime(decodeDate(*reinterpret_cast<const ISC_DATE*>(data)), QTime(0, 0));
+        return QDateTime(decodeDate(load<ISC_DATE>(data)), QTime(0, 0));
     return QDateTime();
 }
 

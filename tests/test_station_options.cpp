@@ -50,7 +50,8 @@ private slots:
     }
 
     void damagedFileStartsWithTheDefaults() {
-        writeSettings(QByteArray("\xff\xfe[announce\nlanguage=klingon\n\x01\x02", 33));
+        const char damaged[] = "\xff\xfe[announce\nlanguage=klingon\n\x01\x02";
+        writeSettings(QByteArray(damaged, sizeof damaged - 1));
         TestDatabase db({"calling_morning.sql"});
         StationFixture station(db);
         QCOMPARE(station.window->startState(), TLISTE_TIRVO::StartState::Ready);

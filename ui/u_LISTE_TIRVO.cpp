@@ -90,7 +90,11 @@ TLISTE_TIRVO::TLISTE_TIRVO(StationEnvironment environment) : env(std::move(envir
     ForcatmCreate();
 }
 
-TLISTE_TIRVO::~TLISTE_TIRVO() = default;
+TLISTE_TIRVO::~TLISTE_TIRVO() {
+    // The statistics window runs its statements on this window's connection: it goes first, not
+    // with the children after the connection is gone.
+    delete findChild<StatisticsWindow*>();
+}
 
 bool TLISTE_TIRVO::isSecondInstance() const {
     return LMDOneInstance1->anotherInstanceRuns();
