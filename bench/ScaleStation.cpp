@@ -120,17 +120,20 @@ std::pair<int, int> journalCounts(const QString& path) {
     return {calls, lost};
 }
 
+void writeStationFile(const QString& folder, int station, const QString& database) {
+    QFile file(QDir(folder).filePath(QStringLiteral("Ch.txt")));
+    file.open(QIODevice::WriteOnly);
+    file.write(QStringLiteral("Poste %1\r\nEssai de charge\r\n\r\n%2\r\n")
+                   .arg(station)
+                   .arg(database)
+                   .toUtf8());
+}
+
 } // namespace
 
 int runScaleStation(int station, const QString& database, int seconds) {
     QTemporaryDir folder;
-    QFile stationFile(folder.filePath(QStringLiteral("Ch.txt")));
-    stationFile.open(QIODevice::WriteOnly);
-    stationFile.write(QStringLiteral("Poste %1\r\nEssai de charge\r\n\r\n%2\r\n")
-                          .arg(station)
-                          .arg(database)
-                          .toUtf8());
-    stationFile.close();
+    writeStationFile(folder.path(), station, database);
     SilentPlayer player;
     StationEnvironment environment;
     environment.workingFolder = folder.path();
