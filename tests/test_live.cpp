@@ -30,7 +30,9 @@ private slots:
 
 namespace {
 
-constexpr int eventDeadlineMs = 1000;
+// Far above the measured delay (a quarter of a second, see bench_live) so that a loaded machine
+// does not fail the test: what is checked is that the board follows with no key pressed.
+constexpr int eventDeadlineMs = 5000;
 const QDate morning(2026, 3, 2);
 
 // The fixture's morning, with the sequence the feeder numbers its rows with.
@@ -73,7 +75,7 @@ void TestLive::feederVisitAppearsWithoutAKey_data() {
     QTest::addColumn<int>("deadlineMs");
     QTest::newRow("events of the trigger") << true << eventDeadlineMs;
     // Without the trigger the check finds it within its period (and the rebuild's time).
-    QTest::newRow("periodic check") << false << LiveBoard::checkPeriodMs + 500;
+    QTest::newRow("periodic check") << false << LiveBoard::checkPeriodMs + 3000;
 }
 
 void TestLive::feederVisitAppearsWithoutAKey() {
@@ -127,6 +129,14 @@ void TestLive::reviewWindowFollowsToo() {
     QStringList servedAfter;
     QTimer::singleShot(0, [&] {
         QWidget* review = QApplication::activeModalWidget();
+        // The review window is closed whatever a check below finds, or exec() would never return.
+        struct CloseOnExit {
+            QWidget* window;
+            ~CloseOnExit() {
+                if (window)
+                    window->close();
+            }
+        } closer{review};
         QVERIFY(qobject_cast<TF_liste_patient*>(review));
         const TileControl& served = *part<TileControl>(*review, "Categories");
         servedBefore = tickets(served);
@@ -140,7 +150,6 @@ void TestLive::reviewWindowFollowsToo() {
         update.execute();
         QTRY_VERIFY_WITH_TIMEOUT(!tickets(served).isEmpty(), eventDeadlineMs);
         servedAfter = tickets(served);
-        review->close();
     });
     part<QToolButton>(*a.window, "cxButton5")->click();
     QCOMPARE(servedBefore, QStringList());
@@ -187,21 +196,21 @@ void TestLive::lostLinkGoesOfflineAndComesBackByItself() {
     db->connect(admin);
     admin.executeImmediate(QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> "
                                           "CURRENT_CONNECTION and MON$SYSTEM_FLAG = 0"));
-    QTRY_VERIFY_WITH_TIMEOUT(!a.window->live().isOnline(), LiveBoard::pingPeriodMs + 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.window->live().isOnline(), LiveBoard::pingPeriodMs + 5000);
     QVERIFY(a.message().startsWith(QStringLiteral("Hors ligne depuis ")));
     QVERIFY(a.message().contains(QStringLiteral("nouvelle tentative…")));
     QCOMPARE(indicator->text(), QStringLiteral("● Hors ligne"));
     QCOMPARE(a.tickets(), (QStringList{"1", "007", "A12", "305"}));
 
     feedVisit(*db, QStringLiteral("44"));
-    QTRY_VERIFY_WITH_TIMEOUT(a.window->live().isOnline(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(a.tickets(), (QStringList{"1", "007", "A12", "305", "44"}), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.window->live().isOnline(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(a.tickets(), (QStringList{"1", "007", "A12", "305", "44"}), 5000);
     QCOMPARE(indicator->text(), QStringLiteral("● En ligne"));
     QCOMPARE(a.window->live().usesEvents(), events);
     // Registered again: the next visit arrives without a key either.
     feedVisit(*db, QStringLiteral("45"));
     QTRY_VERIFY_WITH_TIMEOUT(a.tickets().contains(QStringLiteral("45")),
-                             events ? eventDeadlineMs : LiveBoard::checkPeriodMs + 500);
+                             events ? eventDeadlineMs : LiveBoard::checkPeriodMs + 3000);
 }
 
 STATION_TEST_MAIN(TestLive)
