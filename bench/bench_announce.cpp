@@ -5,6 +5,7 @@
 //     and the longest moment the sink found no samples when it needed some (an audible gap);
 //   - the player's own time with an unpaced sink and without a device.
 // The paced sink is this program itself, started by alsa-lib's file plugin with --paced-sink.
+#include "BenchSupport.h"
 #include "announce/Announce.h"
 #include "announce/ClipFormat.h"
 #include "announce/Recordings.h"
@@ -206,11 +207,6 @@ private:
 
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // A 44.1 kHz stereo 16-bit WAVE image as long as the clip, as a lab's recorder would write it.

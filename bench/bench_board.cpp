@@ -8,6 +8,7 @@
 //   to the rebuilt board with the patient selected again.
 // Usage: bench_board [patients]
 
+#include "BenchSupport.h"
 #include "CallListWriter.h"
 #include "app/Application.h"
 #include "board/TileBoard.h"
@@ -33,20 +34,6 @@ namespace {
 const QDate workingDay(2026, 3, 2);
 constexpr int analysesPerPatient = 5;
 constexpr int rounds = 7;
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double residentMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
 
 void makeDatabase(const QString& path, int patients) {
     store::Connection connection;
@@ -148,8 +135,7 @@ CallTimes timeCalls(TLISTE_TIRVO& window, TimingPlayer& player, int calls) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenWithoutScreen();
     StationApplication application(argc, argv);
     registerStationFonts();
     const int patients = argc > 1 ? std::max(1, std::atoi(argv[1])) : 400;

@@ -11,6 +11,7 @@
 // 127.0.0.1:3050)
 
 #include "BareBoard.h"
+#include "BenchSupport.h"
 #include "CallListWriter.h"
 #include "DelayProxy.h"
 #include "app/Application.h"
@@ -39,25 +40,11 @@ namespace {
 const QDate workingDay(2026, 3, 2);
 constexpr int rounds = 9;
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 double milliseconds(const std::function<void()>& work) {
     QElapsedTimer clock;
     clock.start();
     work();
     return double(clock.nsecsElapsed()) / 1e6;
-}
-
-double residentMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
 }
 
 // Rows made by the engine itself: a year of served visits (30 a day) and today's waiting ones.
@@ -250,8 +237,7 @@ void network(int patients) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenWithoutScreen();
     StationApplication application(argc, argv);
     registerStationFonts();
     const QStringList arguments = application.arguments();

@@ -8,6 +8,7 @@
 // - resident memory after many automatic rebuilds.
 // Usage: bench_live [patients] [rebuilds] [idle seconds]
 
+#include "BenchSupport.h"
 #include "CallListWriter.h"
 #include "app/Application.h"
 #include "board/LiveBoard.h"
@@ -34,20 +35,6 @@ namespace {
 const QDate workingDay(2026, 3, 2);
 constexpr int analysesPerPatient = 5;
 constexpr int rounds = 11;
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double residentMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
 
 double cpuSeconds() {
     rusage usage{};
@@ -161,8 +148,7 @@ double checkMilliseconds(const QString& database) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenWithoutScreen();
     StationApplication application(argc, argv);
     registerStationFonts();
     const int patients = argc > 1 ? std::max(1, std::atoi(argv[1])) : 400;

@@ -5,6 +5,7 @@
 // (click on the analysis tile to the board rebuilt), then the growth from call 200 to the last.
 // Usage: bench_soak [calls] [patients on the board]
 
+#include "BenchSupport.h"
 #include "CallListWriter.h"
 #include "VisitCode.h"
 #include "app/Application.h"
@@ -24,20 +25,6 @@
 namespace {
 
 const QDate workingDay(2026, 3, 2);
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double residentMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
 
 // The feeder's share: one visit with one analysis.
 void addVisit(CallListWriter& writer, int ticket) {
@@ -75,8 +62,7 @@ bool callFirstPatient(TLISTE_TIRVO& window) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenWithoutScreen();
     StationApplication application(argc, argv);
     registerStationFonts();
     const int calls = argc > 1 ? std::max(200, std::atoi(argv[1])) : 2000;

@@ -5,6 +5,7 @@
 // - the statistics window opened on that day: queries, figures, charts, tables, first paint.
 // Medians of interleaved rounds. Usage: bench_statistics [rounds]
 
+#include "BenchSupport.h"
 #include "CallListWriter.h"
 #include "stats/DayStatistics.h"
 #include "store/CallsTable.h"
@@ -21,11 +22,6 @@
 namespace {
 
 const QDate benchDay(2026, 3, 2);
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // The day: 400 visits registered a minute apart from 07:30, five analyses each, every analysis
 // called once by one of three desks. The year before it: 400 visits of two analyses and 2,000
@@ -171,8 +167,7 @@ void dropDateIndex(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenWithoutScreen();
     QApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(9, std::atoi(argv[1])) : 11;
 

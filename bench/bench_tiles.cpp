@@ -2,6 +2,7 @@
 // analysis tiles in 400 hidden groups, filled the way the board builder fills them.
 // Prints times; asserts nothing.
 
+#include "BenchSupport.h"
 #include "platform/widgets/TileControl.h"
 
 #include <QApplication>
@@ -113,6 +114,7 @@ double averageRepaint(TileControl& control, int rounds, bool dirtyLayout) {
 } // namespace
 
 int main(int argc, char** argv) {
+    useOffscreenWithoutScreen();
     QApplication app(argc, argv);
     Board board;
     board.window.show();
