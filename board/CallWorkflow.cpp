@@ -37,14 +37,6 @@ struct Running {
     int& count;
 };
 
-// The update lost against another station's update of the same row, which therefore won.
-bool isConflict(const store::DbError& error) {
-    const QString text = QString::fromUtf8(error.what());
-    return text.contains(QLatin1String("update conflicts")) ||
-           text.contains(QLatin1String("lock time-out")) ||
-           text.contains(QLatin1String("deadlock"));
-}
-
 } // namespace
 
 CallWorkflow::CallWorkflow(Parts callParts) : parts(std::move(callParts)) {}
@@ -130,8 +122,9 @@ bool CallWorkflow::claim(const AnalysisTileKeys& keys) {
     try {
         return parts.claim->execute() > 0;
     } catch (const store::DbError& error) {
-        // Offline, or any other failure: the call goes on as it always did.
-        return !isConflict(error);
+        // Another station holds or took the row: it won. Offline, or any other failure: the call
+        // goes on as it always did.
+        return !error.rowHeldElsewhere;
     }
 }
 

@@ -7,7 +7,6 @@ namespace store::fb {
 
 namespace {
 
-
 // Read committed, record version; a writer waits for a locked row at most the lock timeout, so an
 // update blocked by another writer ends with an error instead of freezing the window.
 const unsigned char readOnlyTransaction[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
@@ -60,6 +59,10 @@ bool isConnectionLost(const Firebird::FbException& error) {
 
 bool isUpdateConflict(const Firebird::FbException& error) {
     return hasCode(error, {isc_update_conflict});
+}
+
+bool isRowHeldElsewhere(const Firebird::FbException& error) {
+    return hasCode(error, {isc_update_conflict, isc_deadlock, isc_lock_timeout, isc_lock_conflict});
 }
 
 Transaction::Transaction(Firebird::IAttachment* attachment, bool write) {

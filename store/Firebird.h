@@ -23,6 +23,8 @@ bool isConnectionLost(const Firebird::FbException& error);
 inline constexpr unsigned char lockTimeoutSeconds = 5;
 
 bool isUpdateConflict(const Firebird::FbException& error);
+// An update conflict, a deadlock or a lock wait that ran out: another writer has the row.
+bool isRowHeldElsewhere(const Firebird::FbException& error);
 
 // The status object every call needs; disposed when the scope ends.
 class Status {

@@ -245,7 +245,7 @@ void Query::run(bool fetch) {
                 QThread::msleep(conflictPauseMilliseconds * attempt);
                 continue;
             }
-            throw DbError(text);
+            throw DbError(text, fb::isRowHeldElsewhere(error));
         }
     }
 }

@@ -22,10 +22,9 @@ QString decodeByMark(const QByteArray& bytes) {
 }
 
 StationFileError unreadable(const QString& path, const QString& reason) {
-    return StationFileError(
-        QStringLiteral("Fichier %1 illisible : %2 (%3)")
-            .arg(QString::fromLatin1(StationFile::fileName), reason, path)
-            .toStdString());
+    return StationFileError(QStringLiteral("Fichier %1 illisible : %2 (%3)")
+                                .arg(QString::fromLatin1(StationFile::fileName), reason, path)
+                                .toStdString());
 }
 
 // Reads at most the bound; a pipe or a device in the file's place is not opened, since reading
