@@ -1,3 +1,4 @@
+#include "ScopedVariable.h"
 #include "StationTestMain.h"
 #include "store/Connection.h"
 #include "store/DbError.h"
@@ -11,32 +12,7 @@
 
 using namespace store;
 
-namespace {
-
-// Sets an environment variable for the life of one test case.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QByteArray& value)
-        : variable(name), saved(qgetenv(name)), wasSet(qEnvironmentVariableIsSet(name)) {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedVariable() {
-        if (wasSet)
-            qputenv(variable, saved);
-        else
-            qunsetenv(variable);
-    }
-
-private:
-    const char* variable;
-    QByteArray saved;
-    bool wasSet;
-};
-
-} // namespace
+namespace {} // namespace
 
 // SYSDBA's password from the configuration folder, refused when other users may read it.
 class TestPasswordFile : public QObject {

@@ -1,3 +1,4 @@
+#include "ScopedVariable.h"
 #include "StationTestMain.h"
 #include "platform/services/SingleInstance.h"
 
@@ -29,29 +30,6 @@ bool listening(const QString& path) {
 QString testKey() {
     return QStringLiteral("appel-test-%1").arg(QCoreApplication::applicationPid());
 }
-
-// Sets an environment variable for the life of one test case.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QByteArray& value)
-        : variable(name), saved(qgetenv(name)), wasSet(qEnvironmentVariableIsSet(name)) {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedVariable() {
-        if (wasSet)
-            qputenv(variable, saved);
-        else
-            qunsetenv(variable);
-    }
-
-private:
-    const char* variable;
-    QByteArray saved;
-    bool wasSet;
-};
 
 // A child process that becomes another user and connects to the socket at `path`.
 pid_t connectAsAnotherUser(const QByteArray& path) {
