@@ -1,3 +1,4 @@
+#include "BoardFixture.h"
 #include "StationTestMain.h"
 #include "TestDatabase.h"
 #include "board/TileBoard.h"
@@ -14,71 +15,7 @@ namespace {
 
 const QDate workingDay(2026, 3, 2);
 
-// One window's board on a fixture database, without the window around it.
-struct Board {
-    explicit Board(const TestDatabase& db, BoardKind kind) {
-        db.connect(connection);
-        const bool waiting = kind == BoardKind::Waiting;
-        const auto patientText =
-            waiting ? statements::waitingPatients() : statements::servedPatients();
-        const auto analysisText =
-            waiting ? statements::waitingAnalysesOfVisit() : statements::servedAnalysesOfVisit();
-        patients = std::make_unique<Query>(connection, patientText.lines, patientText.settings);
-        analyses = std::make_unique<Query>(connection, analysisText.lines, analysisText.settings);
-        if (waiting) {
-            patients->bindDate(0, workingDay);
-            patients->open();
-        }
-        TileBoard::applyAreaSettings(&patientTiles, QSize(150, 60));
-        TileBoard::applyAreaSettings(&analysisTiles, QSize(140, 63));
-        patientTiles.resize(730, 550);
-        analysisTiles.resize(141, 479);
-        TileBoard::Parts parts;
-        parts.kind = kind;
-        parts.patientTiles = &patientTiles;
-        parts.patientGroup = patientTiles.addGroup(QStringLiteral("Groupe1"));
-        parts.analysisTiles = &analysisTiles;
-        parts.patients = patients.get();
-        parts.analyses = analyses.get();
-        parts.workingDate = [this] { return date; };
-        parts.analysisClicked = [](Tile*) {};
-        board = std::make_unique<TileBoard>(parts);
-    }
-
-    QStringList ticketsOnBoard() const {
-        QStringList tickets;
-        for (int i = 0; i < patientTiles.tileCount(); ++i)
-            tickets << patientTiles.tile(i)->text(0);
-        return tickets;
-    }
-    // The analysis types shown, after a click on the patient tile with that visit code.
-    QStringList analysesOf(const QString& visit) {
-        for (int i = 0; i < patientTiles.tileCount(); ++i) {
-            if (patientTiles.tile(i)->text(1) == visit) {
-                patientTiles.click(patientTiles.tile(i));
-                return shownAnalyses();
-            }
-        }
-        return {QStringLiteral("no tile")};
-    }
-    QStringList shownAnalyses() const {
-        QStringList shown;
-        for (int g = 0; g < analysisTiles.groupCount(); ++g) {
-            const TileGroup* group = analysisTiles.group(g);
-            for (int i = 0; group->isVisible() && i < group->tileCount(); ++i)
-                shown << group->tile(i)->text(2);
-        }
-        return shown;
-    }
-
-    Connection connection;
-    std::unique_ptr<Query> patients;
-    std::unique_ptr<Query> analyses;
-    TileControl patientTiles;
-    TileControl analysisTiles;
-    std::unique_ptr<TileBoard> board;
-    QDateTime date{workingDay, QTime(0, 0)};
-};
+using Board = BoardFixture;
 
 } // namespace
 

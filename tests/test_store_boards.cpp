@@ -2,6 +2,7 @@
 // fixture's boards both ways, the one statement and the per-visit query of each patient, and
 // require the same tiles: texts, colours, keys, groups and their visibility, and the same guard.
 
+#include "BoardFixture.h"
 #include "StationTestMain.h"
 #include "TestDatabase.h"
 #include "board/TileBoard.h"
@@ -15,35 +16,9 @@ using namespace store;
 namespace {
 
 // One window's board on a fixture database, built either way.
-struct Board {
-    Board(const TestDatabase& db, BoardKind kind, bool oneStatement) {
-        db.connect(connection);
-        const bool waiting = kind == BoardKind::Waiting;
-        const auto patientText =
-            waiting ? statements::waitingPatients() : statements::servedPatients();
-        const auto analysisText =
-            waiting ? statements::waitingAnalysesOfVisit() : statements::servedAnalysesOfVisit();
-        const auto boardText =
-            waiting ? statements::boardWaitingAnalyses() : statements::boardServedAnalyses();
-        patients = std::make_unique<Query>(connection, patientText.lines, patientText.settings);
-        analyses = std::make_unique<Query>(connection, analysisText.lines, analysisText.settings);
-        boardAnalyses = std::make_unique<Query>(connection, boardText.lines, boardText.settings);
-        if (waiting) {
-            patients->bindDate(0, QDate(2026, 3, 2));
-            patients->open();
-        }
-        TileBoard::Parts parts;
-        parts.kind = kind;
-        parts.patientTiles = &patientArea;
-        parts.patientGroup = patientArea.addGroup(QStringLiteral("Groupe1"));
-        parts.analysisTiles = &analysisArea;
-        parts.patients = patients.get();
-        parts.analyses = analyses.get();
-        parts.boardAnalyses = oneStatement ? boardAnalyses.get() : nullptr;
-        parts.workingDate = [this] { return date; };
-        parts.analysisClicked = [](Tile*) {};
-        board = std::make_unique<TileBoard>(parts);
-    }
+struct Board : BoardFixture {
+    Board(const TestDatabase& db, BoardKind kind, bool oneStatement)
+        : BoardFixture(db, kind, oneStatement) {}
 
     static QString describe(const Tile* tile) {
         QStringList parts;
@@ -69,25 +44,16 @@ struct Board {
         date = QDateTime(day, QTime(0, 0));
         board->rebuild();
         QStringList lines;
-        for (int i = 0; i < patientArea.tileCount(); ++i)
-            lines << QStringLiteral("patient ") + describe(patientArea.tile(i));
-        for (int g = 0; g < analysisArea.groupCount(); ++g) {
-            const TileGroup* group = analysisArea.group(g);
+        for (int i = 0; i < patientTiles.tileCount(); ++i)
+            lines << QStringLiteral("patient ") + describe(patientTiles.tile(i));
+        for (int g = 0; g < analysisTiles.groupCount(); ++g) {
+            const TileGroup* group = analysisTiles.group(g);
             lines << QStringLiteral("group %1 %2").arg(group->name()).arg(group->isVisible());
             for (int i = 0; i < group->tileCount(); ++i)
                 lines << QStringLiteral("  analysis ") + describe(group->tile(i));
         }
         return lines;
     }
-
-    Connection connection;
-    std::unique_ptr<Query> patients;
-    std::unique_ptr<Query> analyses;
-    std::unique_ptr<Query> boardAnalyses;
-    TileControl patientArea;
-    TileControl analysisArea;
-    std::unique_ptr<TileBoard> board;
-    QDateTime date;
 };
 
 } // namespace
