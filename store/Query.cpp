@@ -6,7 +6,6 @@
 
 #include <QElapsedTimer>
 #include <QThread>
-#include <cstring>
 #include <ibase.h>
 
 using namespace Firebird;
@@ -15,27 +14,8 @@ namespace store {
 
 namespace {
 
-// A value of the server's message. Rows are kept one after the other in one buffer, so a value
-// need not sit at an address aligned for its type: copy it out rather than cast the pointer.
-template <class Value> Value load(const unsigned char* data) {
-    Value value;
-    std::memcpy(&value, data, sizeof value);
-    return value;
-}
-
 constexpr int conflictAttempts = 4;
 constexpr unsigned long conflictPauseMilliseconds = 20;
-
-unsigned bytesPerCharacter(unsigned charSet) {
-    switch (charSet) {
-    case CharSetUtf8:
-        return 4;
-    case 3: // UNICODE_FSS
-        return 3;
-    default:
-        return 1;
-    }
-}
 
 ISC_DATE encodeDate(QDate date) {
     return fb::util()->encodeDate(unsigned(date.year()), unsigned(date.month()),
@@ -47,78 +27,12 @@ ISC_TIME encodeTime(QTime time) {
                                   unsigned(time.second()), unsigned(time.msec() * 10));
 }
 
-QDate decodeDate(ISC_DATE date) {
-    unsigned year = 0, month = 0, day = 0;
-    fb::util()->decodeDate(date, &year, &month, &day);
-    return QDate(int(year), int(month), int(day));
-}
-
-QTime decodeTime(ISC_TIME time) {
-    unsigned hours = 0, minutes = 0, seconds = 0, fractions = 0;
-    fb::util()->decodeTime(time, &hours, &minutes, &seconds, &fractions);
-    return QTime(int(hours), int(minutes), int(seconds), int(fractions / 10));
-}
-
-// A date as ISO text, without going through local time (which would look up the time zone).
-QString dateText(ISC_DATE date) {
-    return decodeDate(date).toString(Qt::ISODate);
-}
-
-QString timestampText(const ISC_TIMESTAMP& stamp) {
-    return dateText(stamp.timestamp_date) + QLatin1Char('T') +
-           decodeTime(stamp.timestamp_time).toString(Qt::ISODate);
-}
-
-// Fixed-length text arrives padded to the column's byte width; keep as many trailing blanks as the
-// declared width in characters allows, or none.
-QByteArray fixedText(const char* data, unsigned length, unsigned charSet, bool trim) {
-    QByteArray bytes(data, length);
-    qsizetype end = bytes.size();
-    while (end > 0 && bytes.at(end - 1) == ' ')
-        --end;
-    bytes.truncate(end);
-    if (trim)
-        return bytes;
-    const qsizetype characters = QString::fromUtf8(bytes).size();
-    const qsizetype width = length / bytesPerCharacter(charSet);
-    if (characters < width)
-        bytes.append(QByteArray(width - characters, ' '));
-    return bytes;
-}
-
-bool isText(const Query::Column& column) {
-    return column.type == SQL_VARYING || column.type == SQL_TEXT;
-}
-
-bool isInteger(const Query::Column& column) {
-    return column.type == SQL_SHORT || column.type == SQL_LONG || column.type == SQL_INT64;
-}
-
-qint64 integerValue(const unsigned char* data, const Query::Column& column) {
-    qint64 number = column.type == SQL_SHORT  ? load<qint16>(data)
-                    : column.type == SQL_LONG ? load<qint32>(data)
-                                              : load<qint64>(data);
-    for (int i = column.scale; i < 0; ++i)
-        number /= 10;
-    return number;
-}
-
-DbText textValue(const unsigned char* data, const Query::Column& column, bool trimFixedChar) {
-    if (column.type == SQL_VARYING) {
-        const auto length = load<unsigned short>(data);
-        return {QByteArray(reinterpret_cast<const char*>(data + 2), length), column.charSet};
-    }
-    return {fixedText(reinterpret_cast<const char*>(data), column.length, column.charSet,
-                      trimFixedChar),
-            column.charSet};
-}
-
-std::vector<Query::Column> describeColumns(IMessageMetadata* metadata) {
+std::vector<Column> describeColumns(IMessageMetadata* metadata) {
     fb::Status status;
-    std::vector<Query::Column> columns(metadata->getCount(&status));
+    std::vector<Column> columns(metadata->getCount(&status));
     for (unsigned i = 0; i < columns.size(); ++i) {
-        Query::Column& column = columns[i];
-        column.name = QString::fromUtf8(metadata->getAlias(&status, i));
+        Column& column = columns[i];
+        column.name = metadata->getAlias(&status, i);
         column.type = metadata->getType(&status, i) & ~1u;
         column.charSet = metadata->getCharSet(&status, i);
         column.length = metadata->getLength(&status, i);
@@ -191,7 +105,7 @@ void Query::open() {
 
 void Query::close() {
     opened = false;
-    rowData.clear();
+    fetched = Rows();
     rowTotal = 0;
     position = 0;
 }
@@ -331,89 +245,45 @@ Query::InputMessage Query::inputMessage() const {
 
 void Query::fetchAll(ITransaction* transaction, InputMessage& input) {
     fb::Status status;
-    const size_t length = outputMetadata->getMessageLength(&status);
-    std::vector<unsigned char> fetched;
-    std::vector<unsigned char> buffer(length);
-    int total = 0;
+    RowBlocks rows(outputMetadata->getMessageLength(&status));
     fb::Ref<IResultSet> cursor(statement->openCursor(&status, transaction, input.metadata.get(),
                                                      input.data(), outputMetadata.get(), 0));
-    while (cursor->fetchNext(&status, buffer.data()) == IStatus::RESULT_OK) {
-        fetched.insert(fetched.end(), buffer.begin(), buffer.end());
-        ++total;
-    }
+    while (cursor->fetchNext(&status, rows.room()) == IStatus::RESULT_OK)
+        rows.keep();
     cursor->close(&status);
     cursor.forget();
-    rowData = std::move(fetched);
-    rowLength = length;
-    rowTotal = total;
+    fetched = Rows(columns, std::move(rows), querySettings.trimFixedChar);
+    rowTotal = fetched.count();
     opened = true;
     position = 0;
 }
 
-const unsigned char* Query::field(const char* name, const Column** column) const {
-    const QLatin1String wanted(name);
+int Query::columnOf(const char* name) const {
     const auto found = std::find_if(columns.begin(), columns.end(),
-                                    [&](const Column& c) { return c.name == wanted; });
+                                    [&](const Column& c) { return c.name == name; });
     if (found == columns.end())
         throw DbError(std::string("Champ inconnu : ") + name);
-    if (!opened || position < 0 || position >= rowTotal)
-        throw DbError("Aucune ligne courante");
-    *column = &*found;
-    const unsigned char* row = rowData.data() + size_t(position) * rowLength;
-    return load<short>(row + found->nullOffset) ? nullptr : row + found->offset;
+    return int(found - columns.begin());
 }
 
 bool Query::isNull(const char* name) const {
-    const Column* column = nullptr;
-    return field(name, &column) == nullptr;
+    return fetched.isNull(position, columnOf(name));
 }
 
 QString Query::fieldText(const char* name) const {
-    const Column* column = nullptr;
-    const unsigned char* data = field(name, &column);
-    if (!data)
-        return QString();
-    if (isText(*column))
-        return textValue(data, *column, querySettings.trimFixedChar).toString();
-    if (isInteger(*column))
-        return QString::number(integerValue(data, *column));
-    if (column->type == SQL_TIMESTAMP)
-        return timestampText(load<ISC_TIMESTAMP>(data));
-    if (column->type == SQL_TYPE_DATE)
-        return dateText(load<ISC_DATE>(data)) + QStringLiteral("T00:00:00");
-    return QString();
+    return fetched.text(position, columnOf(name));
 }
 
 DbText Query::fieldKey(const char* name) const {
-    const Column* column = nullptr;
-    const unsigned char* data = field(name, &column);
-    if (data && isText(*column))
-        return textValue(data, *column, querySettings.trimFixedChar);
-    return DbText::fromString(fieldText(name));
+    return fetched.key(position, columnOf(name));
 }
 
 int Query::fieldInteger(const char* name) const {
-    const Column* column = nullptr;
-    const unsigned char* data = field(name, &column);
-    if (!data)
-        return 0;
-    if (isInteger(*column))
-        return int(integerValue(data, *column));
-    if (isText(*column))
-        return textValue(data, *column, true).toString().trimmed().toInt();
-    return 0;
+    return fetched.integer(position, columnOf(name));
 }
 
 QDateTime Query::fieldDateTime(const char* name) const {
-    const Column* column = nullptr;
-    const unsigned char* data = field(name, &column);
-    if (data && column->type == SQL_TIMESTAMP) {
-        const auto stamp = load<ISC_TIMESTAMP>(data);
-        return QDateTime(decodeDate(stamp.timestamp_date), decodeTime(stamp.timestamp_time));
-    }
-    if (data && column->type == SQL_TYPE_DATE)
-        return QDateTime(decodeDate(load<ISC_DATE>(data)), QTime(0, 0));
-    return QDateTime();
+    return fetched.dateTime(position, columnOf(name));
 }
 
 } // namespace store

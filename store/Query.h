@@ -2,6 +2,7 @@
 
 #include "store/DbText.h"
 #include "store/FbRef.h"
+#include "store/Rows.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -28,8 +29,8 @@ struct QuerySettings {
 
 // A statement with a fixed stored text and positional parameters. The stored text names its
 // parameters ":NAME"; they are sent as "?" in order and bound by index. The statement is prepared
-// once per connection and run in a transaction of its own each time. Rows are kept as the server
-// sent them and a value is decoded only when it is read.
+// once per connection and run in a transaction of its own each time. The field readers read the
+// current row of the last run's rows.
 class Query {
 public:
     Query(Connection& connection, const QStringList& lines, QuerySettings settings = {});
@@ -71,6 +72,8 @@ public:
     // A date or timestamp in local time; only where one is really read, since it looks up the
     // time zone.
     QDateTime fieldDateTime(const char* field) const;
+    // The rows of the last run, to keep or to read by row and column number.
+    const Rows& rows() const { return fetched; }
 
     // Forgets the prepared statement; the connection calls this before it detaches.
     void releaseStatement();
@@ -85,15 +88,6 @@ public:
         QTime time;
         qint64 integer = 0;
     };
-    struct Column {
-        QString name;
-        unsigned type = 0;
-        unsigned charSet = 0;
-        unsigned length = 0;
-        unsigned offset = 0;
-        unsigned nullOffset = 0;
-        int scale = 0;
-    };
 
 private:
     struct InputMessage;
@@ -103,7 +97,8 @@ private:
     void prepare(Firebird::ITransaction* transaction);
     InputMessage inputMessage() const;
     void fetchAll(Firebird::ITransaction* transaction, InputMessage& input);
-    const unsigned char* field(const char* name, const Column** column) const;
+    // The position of a column by name; throws DbError for a name the statement lacks.
+    int columnOf(const char* name) const;
 
     Connection& connection;
     QString storedText;
@@ -116,10 +111,8 @@ private:
     std::vector<Column> columns;
 
     bool opened = false;
-    // The fetched rows, each as the output message the server filled.
-    std::vector<unsigned char> rowData;
-    size_t rowLength = 0;
-    int rowTotal = 0;
+    Rows fetched;
+    int rowTotal = 0; // the rows fetched, or changed by a command
     int position = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "store/TextCodec.h"
 
 #include <QStringDecoder>
+#include <QUtf8StringView>
 #include <array>
 
 namespace store {
@@ -33,10 +34,12 @@ bool isValidUtf8(const QByteArray& bytes) {
     return !decoder.hasError();
 }
 
+// Boards decode thousands of short values per build: a check without a decoder object, then one
+// conversion, costs a fraction of a decoder per value.
 QString decodeUtf8OrWindows1252(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    return decoder.hasError() ? decodeWindows1252(bytes) : text;
+    if (QUtf8StringView(bytes).isValidUtf8())
+        return QString::fromUtf8(bytes);
+    return decodeWindows1252(bytes);
 }
 
 } // namespace store

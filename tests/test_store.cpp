@@ -29,6 +29,7 @@ private slots:
     void updateChangesEveryRowOfTheKeys();
     void datesReadAsTextAndAsMoments();
     void fixedCharKeepsOrTrimsBlanks();
+    void manyRowsReadBackAndKeptRowsStay();
     void keysOfSingleByteColumnsMatchTheirRows_data();
     void keysOfSingleByteColumnsMatchTheirRows();
     void statementTextsAreStoredExactly();
@@ -219,6 +220,42 @@ void TestStore::fixedCharKeepsOrTrimsBlanks() {
     trimmed.open();
     QCOMPARE(trimmed.fieldText("C"), QStringLiteral("ab"));
     QCOMPARE(trimmed.fieldText("V"), QStringLiteral("ab "));
+}
+
+// Rows are fetched into blocks of memory; rows on both sides of a block's end read back whole, and
+// the rows of a run stay readable after the query runs again or closes.
+void TestStore::manyRowsReadBackAndKeptRowsStay() {
+    TestDatabase db({});
+    Connection connection;
+    db.connect(connection);
+    Query query(connection,
+                {QStringLiteral("with recursive D as (select 0 as I from rdb$database union all "
+                                "select I + 1 from D where I < 59),"),
+                 QStringLiteral("N as (select A.I * 60 + B.I + 1 as I from D A cross join D B)"),
+                 QStringLiteral("select I, cast(lpad('', mod(I, 37), 'é') || I as varchar(60)) "
+                                "as T, iif(mod(I, 5) = 0, null, I * 3) as M from N"),
+                 QStringLiteral("where I <= :LAST order by I")});
+    query.bindInteger(0, 3000);
+    query.open();
+    const store::Rows kept = query.rows();
+    QCOMPARE(kept.count(), 3000);
+    const int number = kept.column("I");
+    const int text = kept.column("T");
+    const int multiple = kept.column("M");
+    query.bindInteger(0, 2);
+    query.refresh();
+    QCOMPARE(query.recordCount(), 2);
+    query.close();
+    for (int row = 0; row < kept.count(); ++row) {
+        const int i = row + 1;
+        if (kept.integer(row, number) != i ||
+            kept.text(row, text) != QString(i % 37, QChar(u'é')) + QString::number(i) ||
+            kept.isNull(row, multiple) != (i % 5 == 0) ||
+            (i % 5 != 0 && kept.integer(row, multiple) != i * 3))
+            QFAIL(qPrintable(QStringLiteral("row %1 reads back wrong").arg(row)));
+    }
+    QVERIFY_THROWS_EXCEPTION(DbError, kept.text(3000, text));
+    QVERIFY_THROWS_EXCEPTION(DbError, kept.column("NOPE"));
 }
 
 void TestStore::keysOfSingleByteColumnsMatchTheirRows_data() {
