@@ -426,15 +426,16 @@ void TestTileControl::analysisTypeFitsItsTile() {
 
     const QImage image = area.grab().toImage();
     const TileText& slot = tile->textSlot(2);
-    const int points = slot.drawnFont.pointSize();
-    QCOMPARE(slot.drawnText.split(u'\n').size(), lines);
+    QVERIFY(slot.drawn);
+    const int points = slot.drawn->font.pointSize();
+    QCOMPARE(slot.drawn->text.split(u'\n').size(), lines);
     QCOMPARE(points < 20, shrunk);
     QVERIFY(points >= 11);
     if (lines == 2)
         QCOMPARE(points, 11);
-    QCOMPARE(slot.drawnText.endsWith(u'…'), elided);
+    QCOMPARE(slot.drawn->text.endsWith(u'…'), elided);
     if (!elided)
-        QCOMPARE(slot.drawnText.simplified().remove(u' '), type.simplified().remove(u' '));
+        QCOMPARE(slot.drawn->text.simplified().remove(u' '), type.simplified().remove(u' '));
 
     // Nothing is clipped: the ink stays clear of the tile's edges.
     const QRect tileRect(0, 0, 140, 63);
@@ -465,7 +466,7 @@ void TestTileControl::analysisTypeFitsItsTile() {
 
     // A one-line type that has to shrink is as large as it can be: one point more would not fit.
     if (lines == 1 && shrunk) {
-        QFont larger = slot.drawnFont;
+        QFont larger = slot.drawn->font;
         larger.setPointSize(points + 1);
         QVERIFY(QFontMetrics(larger).horizontalAdvance(type) > 132);
     }

@@ -18,6 +18,8 @@ int StatusBar::addPanel(const StatusPanel& panel) {
 }
 
 void StatusBar::setPanelText(int index, const QString& text) {
+    if (panels.at(size_t(index)).text == text)
+        return;
     panels.at(size_t(index)).text = text;
     update(panelRect(index));
 }

@@ -99,7 +99,7 @@ void Tile::setTextShrinkToFit(int slot, int smallestPoints) {
 // Every edit of a slot may change its measured size and what is drawn.
 TileText& Tile::editText(int slot) {
     TileText& text = m_texts.at(slot);
-    text.measuredWidth = -1;
+    text.drawn.reset();
     changed(false);
     return text;
 }

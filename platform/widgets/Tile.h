@@ -10,9 +10,19 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class TileControl;
 class TileGroup;
+
+// A text slot as laid out, kept between paints: measuring is the costly part.
+struct DrawnText {
+    QFont font;
+    QString text;
+    QSize size;
+    int width = -1;
+    int fontGeneration = -1;
+};
 
 // One of the four text slots of a tile. Until one of its font properties is set the
 // slot draws with the tile's general font; from then on with its own font.
@@ -28,12 +38,8 @@ struct TileText {
     // Above 0, a text too wide for its tile shrinks down to this point size, then takes two lines.
     int smallestPointSize = 0;
 
-    // The text as laid out, kept between paints: measuring is the costly part.
-    mutable QFont drawnFont;
-    mutable QString drawnText;
-    mutable QSize measuredSize;
-    mutable int measuredWidth = -1;
-    mutable int measuredFontGeneration = -1;
+    // Made at the first paint: a board of thousands of tiles shows only a few.
+    mutable std::optional<DrawnText> drawn;
 };
 
 // A tile of a TileControl. The control creates, owns and destroys tiles; a Tile* is

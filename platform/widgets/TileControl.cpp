@@ -114,6 +114,7 @@ void TileControl::removeAllTiles() {
     // every pointer to a tile is dropped before the tiles go.
     m_focusedTile = nullptr;
     m_pressedTile = nullptr;
+    m_tileMarkedForPaint = nullptr;
     for (const auto& group : m_groups)
         group->m_tiles.clear();
     m_tiles.clear();
@@ -236,16 +237,21 @@ void TileControl::tileChanged(Tile& tile, bool layoutToo) {
         layoutChanged();
 }
 
+// Whole-area repaints are asked for once per layout: the one asked for when the layout went stale
+// is still to come while it stays stale.
 void TileControl::layoutChanged() {
+    if (m_layoutDirty)
+        return;
     m_layoutDirty = true;
     update();
 }
 
+// A tile is set up by a dozen calls in a row; its area is marked for the next paint once.
 void TileControl::updateTile(const Tile* tile) {
-    if (m_layoutDirty)
-        update();
-    else if (tile && tile->group()->isVisible())
+    if (!m_layoutDirty && tile && tile != m_tileMarkedForPaint && tile->group()->isVisible()) {
         update(tile->m_rect.translated(0, -m_scrollPosition));
+        m_tileMarkedForPaint = tile;
+    }
 }
 
 void TileControl::ensureLayout() const {
@@ -276,6 +282,8 @@ int TileControl::layoutGroup(TileGroup& group, int top) const {
 }
 
 void TileControl::placeTile(TileGroup& group, Tile& tile) const {
+    if (&tile == m_tileMarkedForPaint)
+        m_tileMarkedForPaint = nullptr;
     TileGroup::Flow& flow = group.m_flow;
     group.m_flowBeforeLast = flow;
     const int width = m_itemSize.width();

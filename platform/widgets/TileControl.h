@@ -118,6 +118,8 @@ private:
     mutable int m_contentHeight = 0;
     mutable int m_columns = 1;
     mutable TileGroup* m_tailGroup = nullptr; // the last group that takes space
+    // The tile whose area has been marked for the next paint since the last one, where it stands.
+    mutable const Tile* m_tileMarkedForPaint = nullptr;
     int m_fontGeneration = 0;
     mutable std::map<std::pair<int, bool>, QFont> m_ownFonts; // by point size and bold
 

@@ -56,6 +56,7 @@ int textFlags(const TileText& text) {
 } // namespace
 
 void TileControl::paintEvent(QPaintEvent* event) {
+    m_tileMarkedForPaint = nullptr;
     ensureLayout();
     QPainter painter(this);
     const QRect exposed = event->rect();
@@ -123,34 +124,32 @@ void TileControl::measureText(const TileText& text, int width) const {
         font = fitted.font;
         shown = fitted.lines.join(u'\n');
     }
-    text.drawnFont = font;
-    text.drawnText = shown;
-    text.measuredSize =
+    const QSize size =
         QFontMetrics(font).boundingRect(QRect(0, 0, width, 0), textFlags(text), shown).size();
-    text.measuredWidth = width;
-    text.measuredFontGeneration = m_fontGeneration;
+    text.drawn = DrawnText{font, shown, size, width, m_fontGeneration};
 }
 
 QSize TileControl::measured(const TileText& text, QRect inner) const {
-    if (text.measuredWidth != inner.width() || text.measuredFontGeneration != m_fontGeneration)
+    if (!text.drawn || text.drawn->width != inner.width() ||
+        text.drawn->fontGeneration != m_fontGeneration)
         measureText(text, inner.width());
-    return text.measuredSize;
+    return text.drawn->size;
 }
 
 void TileControl::paintText(QPainter& painter, const Tile& tile, const TileText& text, QRect area,
                             QRect tileRect) const {
     const int flags = textFlags(text);
     const QRect block = placeBlock(measured(text, area), area, text.placement);
-    painter.setFont(text.drawnFont);
+    painter.setFont(text.drawn->font);
     painter.setPen(textColor(tile, text));
     if (tileRect.contains(block)) {
-        painter.drawText(block, flags, text.drawnText);
+        painter.drawText(block, flags, text.drawn->text);
         return;
     }
     // Text too big for its tile stays inside the tile.
     painter.save();
     painter.setClipRect(tileRect, Qt::IntersectClip);
-    painter.drawText(block, flags | Qt::TextDontClip, text.drawnText);
+    painter.drawText(block, flags | Qt::TextDontClip, text.drawn->text);
     painter.restore();
 }
 
