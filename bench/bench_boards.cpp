@@ -7,8 +7,9 @@
 // - loopback server through a delay proxy of ours, 0, 0.25 and 1 ms each way, 60 and 400
 //   patients, with the client-server round trips of one rebuild.
 // Every figure is the median of 9 runs, the station and its floors interleaved.
-// Usage: bench_boards [--embedded-only | --network-only]  (the network part needs the server on
-// 127.0.0.1:3050)
+// Usage: bench_boards [--embedded-only | --network-only | --station-only N]  (the network part
+// needs the server on 127.0.0.1:3050; --station-only runs only the station's rebuild of an
+// N-patient embedded board, 50 times, for a profiler)
 
 #include "BareBoard.h"
 #include "BenchSupport.h"
@@ -135,8 +136,10 @@ public:
         patients.bindDate(0, workingDay);
         patients.open();
         grouped.load(analyses, workingDay);
-        for (patients.first(); !patients.eof(); patients.next())
-            visits += int(grouped.rowsOf(patients.fieldKey("COD_RECH").bytes).size());
+        const store::Rows rows = patients.rows();
+        const int visitColumn = rows.column("COD_RECH");
+        for (int row = 0; row < rows.count(); ++row)
+            visits += int(grouped.rowsOf(rows.sentBytes(row, visitColumn)).size());
     }
 
 private:
@@ -234,6 +237,17 @@ void network(int patients) {
     QFile::remove(file);
 }
 
+void stationOnly(int patients) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bench.fdb"));
+    makeDatabase(path, patients, true);
+    Station station(path);
+    std::vector<double> times;
+    for (int round = 0; round < 50; ++round)
+        times.push_back(milliseconds([&] { station.rebuild(); }));
+    std::printf("station alone, %d patients: %.1f ms (median of 50)\n", patients, median(times));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -241,6 +255,11 @@ int main(int argc, char** argv) {
     StationApplication application(argc, argv);
     registerStationFonts();
     const QStringList arguments = application.arguments();
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--station-only"));
+        at != -1 && at + 1 < arguments.size()) {
+        stationOnly(arguments[at + 1].toInt());
+        return 0;
+    }
     if (!arguments.contains(QStringLiteral("--network-only"))) {
         embedded(2000, true);
         embedded(400, true);

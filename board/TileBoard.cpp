@@ -6,15 +6,16 @@
 #include "store/Query.h"
 
 #include <QCoreApplication>
-#include <QSet>
+#include <QElapsedTimer>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
 constexpr int ticketPoints = 24;
 constexpr int visitCodePoints = 6;
 constexpr int analysisTypePoints = 20;
-
-// Lets the window system draw the tile just added and take the receptionist's clicks.
+// Lets the window system draw the tiles added so far and take the receptionist's clicks.
 void handlePendingMessages() {
     QCoreApplication::processEvents();
 }
@@ -72,6 +73,7 @@ void TileBoard::selectPatientAt(int position) {
 }
 
 void TileBoard::clearBoard() {
+    groupRows.clear();
     parts.patientTiles->removeAllTiles();
     parts.analysisTiles->removeAllGroups();
     parts.analysisTiles->removeAllTiles();
@@ -102,22 +104,24 @@ bool TileBoard::buildOnce() {
 
     // A visit already on the board gets no second tile: its waiting rows may carry both kinds of
     // waiting mark, which makes the patients query return it twice.
-    QSet<QByteArray> visitsShown;
-    patients.first();
-    const int count = patients.recordCount();
-    for (int row = 0; row < count; ++row) {
-        const store::DbText visit = patients.fieldKey("COD_RECH");
-        if (!visit.isEmpty() && !visitsShown.contains(visit.bytes)) {
-            visitsShown.insert(visit.bytes);
-            addPatientTile();
-            addAnalysisGroup(parts.patientTiles->tile(parts.patientTiles->tileCount() - 1));
+    const store::Rows rows = patients.rows();
+    const int visitColumn = rows.column("COD_RECH");
+    // Codes as sent: equal bytes are equal codes, and the views stay valid while `rows` lives.
+    std::unordered_set<std::string_view> visitsShown;
+    QElapsedTimer sinceMessages;
+    sinceMessages.start();
+    for (int row = 0; row < rows.count(); ++row) {
+        const QByteArrayView visit = rows.sentBytes(row, visitColumn);
+        if (!visit.isEmpty() && visitsShown.insert({visit.data(), size_t(visit.size())}).second) {
+            addPatientTile(rows, row);
+            addAnalysisGroup(parts.patientTiles->tile(parts.patientTiles->tileCount() - 1), visit);
         }
-        if (waiting()) {
+        if (waiting() && sinceMessages.elapsed() >= parts.messagesEveryMs) {
             handlePendingMessages();
+            sinceMessages.restart();
             if (restartRequested)
                 return false;
         }
-        patients.next();
     }
     if (waiting()) {
         handlePendingMessages();
@@ -127,10 +131,10 @@ bool TileBoard::buildOnce() {
     return true;
 }
 
-void TileBoard::addPatientTile() {
-    const store::Query& patients = *parts.patients;
-    const QString ticket = patients.fieldText("NUM_PAS");
-    const QColor fill = winColor(patients.fieldInteger("COLOR_SEXE"));
+void TileBoard::addPatientTile(const store::Rows& patients, int row) {
+    const QString ticket = patients.text(row, patients.column("NUM_PAS"));
+    const QColor fill = winColor(patients.integer(row, patients.column("COLOR_SEXE")));
+    const int visitColumn = patients.column("COD_RECH");
     Tile* tile = parts.patientTiles->addTile(parts.patientGroup);
     tile->setSize(TileSize::Large);
     tile->setGradientBeginColor(fill);
@@ -145,73 +149,78 @@ void TileBoard::addPatientTile() {
     tile->setTextLineAlignment(0, Qt::AlignHCenter);
     tile->setTextWordWrap(0, true);
 
-    tile->setText(1, patients.fieldText("COD_RECH"));
+    tile->setText(1, patients.text(row, visitColumn));
     tile->setTextFontSize(1, visitCodePoints);
     tile->setTextPlacement(1, TilePlacement::TopRight);
 
-    tile->setText(2,
-                  patients.fieldText("NOM_PAS") + QLatin1Char(' ') + patients.fieldText("PRE_PAS"));
+    tile->setText(2, patients.text(row, patients.column("NOM_PAS")) + QLatin1Char(' ') +
+                         patients.text(row, patients.column("PRE_PAS")));
     tile->setTextPlacement(2, TilePlacement::BottomLeft);
     tile->setText(3, ticket);
     tile->setTextPlacement(3, TilePlacement::BottomRight);
 
-    tile->setUserData(QVariant::fromValue(PatientTileKeys{patients.fieldKey("COD_RECH"), -1}));
+    tile->setUserData(QVariant::fromValue(PatientTileKeys{patients.key(row, visitColumn), -1}));
     tile->setClickHandler([this](Tile* clicked) { showAnalysesOf(clicked); });
 }
 
-void TileBoard::addAnalysisGroup(Tile* patient) {
+void TileBoard::addAnalysisGroup(Tile* patient, QByteArrayView sentVisit) {
     // Both windows look up the visit code of the patient row the tile was built from.
     auto keys = patient->userData().value<PatientTileKeys>();
-    const std::vector<int> rows = analysisRowsOf(keys.visit);
-    lastVisitAnalyses = int(rows.size());
-    if (waiting() && rows.empty())
+    AnalysisRows analyses = analysisRowsOf(keys.visit, sentVisit);
+    lastVisitAnalyses = int(analyses.numbers.size());
+    if (waiting() && analyses.numbers.empty())
         return;
 
     TileGroup* group = parts.analysisTiles->addGroup(QStringLiteral("G") + patient->text(0));
     group->setVisible(false);
     keys.analysisGroup = group->index();
     patient->setUserData(QVariant::fromValue(keys));
-
-    store::Query& analyses = analysisSource();
-    for (const int row : rows) {
-        analyses.seek(row);
-        if (!analyses.fieldKey("COD_RECH").isEmpty())
-            addAnalysisTile(group);
-    }
+    groupRows.push_back(std::move(analyses));
     if (!waiting())
         parts.patientTiles->click(parts.patientTiles->tile(0));
 }
 
-store::Query& TileBoard::analysisSource() const {
-    return parts.boardAnalyses ? *parts.boardAnalyses : *parts.analyses;
-}
-
-std::vector<int> TileBoard::analysisRowsOf(const store::DbText& visit) {
+TileBoard::AnalysisRows TileBoard::analysisRowsOf(const store::DbText& visit,
+                                                  QByteArrayView sentVisit) {
     if (parts.boardAnalyses)
-        return boardRows.rowsOf(visit.bytes);
+        return {boardRows.rows(), boardRows.rowsOf(sentVisit)};
     store::Query& analyses = *parts.analyses;
     analyses.close();
     analyses.bindText(0, visit);
     analyses.open();
-    std::vector<int> rows(size_t(analyses.recordCount()));
-    for (size_t row = 0; row < rows.size(); ++row)
-        rows[row] = int(row);
-    return rows;
+    std::vector<int> numbers(size_t(analyses.recordCount()));
+    for (size_t row = 0; row < numbers.size(); ++row)
+        numbers[row] = int(row);
+    return {analyses.rows(), std::move(numbers)};
 }
 
-void TileBoard::addAnalysisTile(TileGroup* group) {
-    const store::Query& analyses = analysisSource();
-    const QColor fill = winColor(analyses.fieldInteger("COLOR"));
+void TileBoard::makeAnalysisTiles(int group) {
+    AnalysisRows& analyses = groupRows.at(size_t(group));
+    if (analyses.tilesMade)
+        return;
+    analyses.tilesMade = true;
+    const store::Rows rows = std::exchange(analyses.rows, {});
+    const int visitColumn = rows.column("COD_RECH");
+    for (const int row : std::exchange(analyses.numbers, {})) {
+        if (!rows.key(row, visitColumn).isEmpty())
+            addAnalysisTile(parts.analysisTiles->group(group), rows, row);
+    }
+}
+
+void TileBoard::addAnalysisTile(TileGroup* group, const store::Rows& rows, int row) {
+    const int visitColumn = rows.column("COD_RECH");
+    const int typeColumn = rows.column("TYPE_PARA");
+    const QColor fill = winColor(rows.integer(row, rows.column("COLOR")));
     Tile* tile = parts.analysisTiles->addTile(group);
     tile->setSize(TileSize::Regular);
     tile->setGradientBeginColor(fill);
     tile->setGradientEndColor(fill);
     tile->setFontColor(Qt::black);
-    tile->setText(0, analyses.fieldText("NUM_PAS"));
+    tile->setText(0, rows.text(row, rows.column("NUM_PAS")));
     tile->setTextPlacement(0, TilePlacement::TopLeft);
-    tile->setText(1, analyses.fieldText("COD_RECH"));
+    tile->setText(1, rows.text(row, visitColumn));
     tile->setTextPlacement(1, TilePlacement::TopRight);
-    tile->setText(2, analyses.fieldText("TYPE_PARA"));
+    tile->setText(2, rows.text(row, typeColumn));
     tile->setTextFontSize(2, analysisTypePoints);
     tile->setTextBold(2, false);
     tile->setTextColor(2, Qt::black);
@@ -220,7 +229,7 @@ void TileBoard::addAnalysisTile(TileGroup* group) {
     tile->setTextShrinkToFit(2, 11);
     tile->setTextPlacement(3, TilePlacement::BottomRight);
     tile->setUserData(QVariant::fromValue(
-        AnalysisTileKeys{analyses.fieldKey("COD_RECH"), analyses.fieldKey("TYPE_PARA")}));
+        AnalysisTileKeys{rows.key(row, visitColumn), rows.key(row, typeColumn)}));
     tile->setClickHandler(parts.analysisClicked);
 }
 
@@ -233,6 +242,8 @@ void TileBoard::showAnalysesOf(Tile* patient) {
     // The group built for this very tile, not the first one whose name matches: ticket numbers
     // need not be unique on a board, nor fit a name.
     const int shown = patient->userData().value<PatientTileKeys>().analysisGroup;
+    if (shown >= 0 && shown < area->groupCount())
+        makeAnalysisTiles(shown);
     for (int i = 0; i < area->groupCount(); ++i)
         area->group(i)->setVisible(i == shown);
 }

@@ -2,6 +2,7 @@
 
 #include "board/AnalysesByVisit.h"
 #include "store/DbText.h"
+#include "store/Rows.h"
 
 #include <QDateTime>
 #include <QMetaType>
@@ -54,14 +55,20 @@ public:
         std::function<void(Tile*)> analysisClicked;
         // Called when a build has completed (not when one was cut short to start over).
         std::function<void()> built;
+        // How often the main board's build lets the message loop run, so that the board is drawn
+        // as it grows and clicks are taken; it runs at the end in any case. Adding a tile costs
+        // microseconds: a board that builds within this time is drawn once, complete, instead of
+        // flashing almost empty. 0: after every patient.
+        qint64 messagesEveryMs = 10;
     };
 
     explicit TileBoard(Parts parts);
 
     // Builds the whole board (the windows' `Liste_pat`). A build requested while one runs (the
-    // main board lets the message loop run between patients) is not nested: the running build
-    // starts over with the date of that moment, so the last request wins and no tile is read
-    // after it was discarded.
+    // main board lets the message loop run while it adds patients) is not nested: the running
+    // build starts over with the date of that moment, so the last request wins and no tile is
+    // read after it was discarded. A patient's analysis tiles are made when the patient is first
+    // shown, from the rows the board was built from: a board shows one patient at a time.
     void rebuild();
     bool isBuilding() const { return building; }
     // The record count of the per-visit analyses of the last visit the latest build looked up:
@@ -87,13 +94,21 @@ public:
 
 private:
     // Returns false when a newer request cut the build short.
+    // A patient's analysis rows, kept until the patient is first shown.
+    struct AnalysisRows {
+        store::Rows rows;
+        std::vector<int> numbers;
+        bool tilesMade = false;
+    };
+
     bool buildOnce();
-    void addPatientTile();
-    void addAnalysisGroup(Tile* patient);
-    void addAnalysisTile(TileGroup* group);
-    // The rows of a visit's analyses in analysisSource(), running the per-visit query if needed.
-    std::vector<int> analysisRowsOf(const store::DbText& visit);
-    store::Query& analysisSource() const;
+    void addPatientTile(const store::Rows& patients, int row);
+    void addAnalysisGroup(Tile* patient, QByteArrayView sentVisit);
+    void makeAnalysisTiles(int group);
+    void addAnalysisTile(TileGroup* group, const store::Rows& rows, int row);
+    // The rows of a visit's analyses, running the per-visit query when the board has no board
+    // statement.
+    AnalysisRows analysisRowsOf(const store::DbText& visit, QByteArrayView sentVisit);
     // Shows the clicked patient's analysis group and hides all others.
     void showAnalysesOf(Tile* patient);
     void clearBoard();
@@ -107,5 +122,6 @@ private:
     // A re-selection asked for while a build ran; done when that build completes.
     int pendingSelection = -1;
     AnalysesByVisit boardRows;
+    std::vector<AnalysisRows> groupRows; // by analysis group
     int lastVisitAnalyses = 0;
 };

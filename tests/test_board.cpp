@@ -32,7 +32,10 @@ private slots:
     void namesAndKeysInEveryCharacterSet_data();
     void namesAndKeysInEveryCharacterSet();
     void rebuildRequestedDuringABuildStartsOver();
+    void patientClickWhileTheBoardGrows_data();
     void patientClickWhileTheBoardGrows();
+    void analysesShownFromTheRowsTheBoardWasBuiltFrom_data();
+    void analysesShownFromTheRowsTheBoardWasBuiltFrom();
 };
 
 void TestBoard::waitingBoardShowsEveryWaitingVisitOnce() {
@@ -200,13 +203,26 @@ void TestBoard::rebuildRequestedDuringABuildStartsOver() {
     QCOMPARE(board.analysisTiles.groupCount(), 1);
 }
 
+void TestBoard::patientClickWhileTheBoardGrows_data() {
+    QTest::addColumn<qint64>("messagesEveryMs");
+    QTest::addColumn<int>("tilesAtTheFirstMessages");
+    // As a board that takes long to build: the message loop runs after every patient.
+    QTest::newRow("after every patient") << qint64(0) << 1;
+    // A board built within the board's own interval is drawn once, complete, before the build
+    // ends: the click still comes during the build.
+    QTest::newRow("the board's own interval") << qint64(-1) << 3;
+}
+
 void TestBoard::patientClickWhileTheBoardGrows() {
+    QFETCH(qint64, messagesEveryMs);
+    QFETCH(int, tilesAtTheFirstMessages);
     TestDatabase db({"small_morning.sql"});
-    Board board(db, BoardKind::Waiting);
+    Board board(db, BoardKind::Waiting, false,
+                messagesEveryMs < 0 ? std::nullopt : std::optional(messagesEveryMs));
     QStringList seen;
     QTimer::singleShot(0, [&] {
-        // Only the first patient's tile and group exist yet.
-        QCOMPARE(board.patientTiles.tileCount(), 1);
+        QVERIFY(board.board->isBuilding());
+        QCOMPARE(board.patientTiles.tileCount(), tilesAtTheFirstMessages);
         board.patientTiles.click(board.patientTiles.tile(0));
         seen = board.shownAnalyses();
     });
@@ -214,6 +230,28 @@ void TestBoard::patientClickWhileTheBoardGrows() {
     seen.sort();
     QCOMPARE(seen, (QStringList{"BIOCHIMIE", "HÉMATO"}));
     QCOMPARE(board.board->rememberedPatient(), 0);
+}
+
+void TestBoard::analysesShownFromTheRowsTheBoardWasBuiltFrom_data() {
+    QTest::addColumn<bool>("oneStatement");
+    QTest::newRow("board statement") << true;
+    QTest::newRow("per-visit statement") << false;
+}
+
+// A patient's analysis tiles are made when it is first shown: from the rows of its build, whatever
+// the statements read since (another visit's analyses, a run that failed half-way).
+void TestBoard::analysesShownFromTheRowsTheBoardWasBuiltFrom() {
+    QFETCH(bool, oneStatement);
+    TestDatabase db({"board_cases.sql"});
+    Board board(db, BoardKind::Waiting, oneStatement);
+    board.board->rebuild();
+    board.boardAnalyses->close();
+    board.analyses->close();
+    board.analyses->bindText(0, QStringLiteral("02/03/2026040"));
+    board.analyses->open();
+    QCOMPARE(board.analysesOf(QStringLiteral("02/03/2026010")),
+             (QStringList{"HÉMATO", "BIOCHIMIE", "URINES"}));
+    QCOMPARE(board.analysesOf(QStringLiteral("02/03/2026040")), (QStringList{"GROUPAGE", "COAG"}));
 }
 
 STATION_TEST_MAIN(TestBoard)

@@ -274,8 +274,8 @@ void TestCalling::closingTheDisplayClearsTheFlag() {
 void TestCalling::callDuringABuildSelectsThePatientOnTheFinishedBoard() {
     TestDatabase db({"calling_morning.sql"});
     StationFixture station(db);
-    // The board lets the message loop run after each patient tile: the first patient is called
-    // while the others are not built yet.
+    // The board lets the message loop run before its build ends: the first patient is called
+    // during the build.
     bool called = false;
     QTimer::singleShot(0, [&] {
         QVERIFY(station.window->board().isBuilding());

@@ -39,11 +39,15 @@ struct Board : BoardFixture {
         return parts.join(u'|');
     }
 
-    // Every tile and group of both areas, and the guard the calls read.
+    // Every tile and group of both areas once every patient was shown (a patient's analysis tiles
+    // are made when it is first shown).
     QStringList build(QDate day) {
         date = QDateTime(day, QTime(0, 0));
         board->rebuild();
-        QStringList lines;
+        const int guard = board->lastVisitAnalysisCount();
+        for (int i = 0; i < patientTiles.tileCount(); ++i)
+            patientTiles.click(patientTiles.tile(i));
+        QStringList lines{QStringLiteral("guard %1").arg(guard)};
         for (int i = 0; i < patientTiles.tileCount(); ++i)
             lines << QStringLiteral("patient ") + describe(patientTiles.tile(i));
         for (int g = 0; g < analysisTiles.groupCount(); ++g) {

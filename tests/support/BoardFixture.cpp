@@ -5,7 +5,8 @@
 
 using namespace store;
 
-BoardFixture::BoardFixture(const TestDatabase& db, BoardKind kind, bool oneStatement) {
+BoardFixture::BoardFixture(const TestDatabase& db, BoardKind kind, bool oneStatement,
+                           std::optional<qint64> messagesEveryMs) {
     db.connect(connection);
     const bool waiting = kind == BoardKind::Waiting;
     patients = statements::prepared(connection, waiting ? statements::waitingPatients()
@@ -32,6 +33,8 @@ BoardFixture::BoardFixture(const TestDatabase& db, BoardKind kind, bool oneState
     parts.boardAnalyses = oneStatement ? boardAnalyses.get() : nullptr;
     parts.workingDate = [this] { return date; };
     parts.analysisClicked = [](Tile*) {};
+    if (messagesEveryMs)
+        parts.messagesEveryMs = *messagesEveryMs;
     board = std::make_unique<TileBoard>(parts);
 }
 

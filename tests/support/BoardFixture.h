@@ -8,11 +8,14 @@
 
 #include <QDateTime>
 #include <memory>
+#include <optional>
 
 // One window's board on a fixture database, without the window around it: its analyses read by
-// the per-visit statement, or with oneStatement by the board's single statement.
+// the per-visit statement, or with oneStatement by the board's single statement; the message loop
+// runs during a build as often as the board's own setting says, or as messagesEveryMs says.
 struct BoardFixture {
-    BoardFixture(const TestDatabase& db, BoardKind kind, bool oneStatement = false);
+    BoardFixture(const TestDatabase& db, BoardKind kind, bool oneStatement = false,
+                 std::optional<qint64> messagesEveryMs = {});
 
     QStringList ticketsOnBoard() const;
     // The analysis types shown, after a click on the patient tile with that visit code.
