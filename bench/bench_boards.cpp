@@ -26,6 +26,7 @@
 #include "ui/Afficher_Numero.h"
 #include "ui/u_LISTE_TIRVO.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -166,6 +167,9 @@ Figures measure(Station& station, BareBoard& bare, StoreBoard& store, bool withP
     store.run();
     for (int round = 0; round < rounds; ++round) {
         floorTimes.push_back(milliseconds([&] { bare.twoStatements(workingDay); }));
+        // The station's own timers (the live board's check, the clock) run between rebuilds, as
+        // its event loop runs them; the floor's runs here hold that loop up for seconds.
+        QCoreApplication::processEvents();
         stationTimes.push_back(milliseconds([&] { station.rebuild(); }));
         storeTimes.push_back(milliseconds([&] { store.run(); }));
         if (withPerVisit)
@@ -184,7 +188,7 @@ void embedded(int patients, bool indexes) {
     StoreBoard store(path);
     const Figures f = measure(station, bare, store, true);
     std::printf("embedded %5d patients%s: station %8.1f ms  floor %7.1f ms  ratio %.2f (target "
-                "<= 1.30)  store layer %7.1f ms (%.2f)  old 1+n floor %8.1f ms  tiles %d\n",
+                "<= 1.30)  store layer %7.1f ms (%.2f)  old 1+n floor %8.1f ms  tiles made %d\n",
                 patients, indexes ? "            " : " (no indexes)", f.station, f.floor,
                 f.station / f.floor, f.store, f.store / f.floor, f.perVisit, station.tiles());
     if (patients == 2000)
@@ -198,6 +202,18 @@ QString serverFolder() {
     QDir().mkpath(path);
     QFile::setPermissions(path, QFileDevice::Permissions(0x7777));
     return path;
+}
+
+// The fewest of three runs: a station's live board may send a statement of its own meanwhile.
+long fewestRoundTrips(const DelayProxy& proxy, const std::function<void()>& work) {
+    long fewest = -1;
+    for (int run = 0; run < 3; ++run) {
+        const long before = proxy.roundTrips();
+        work();
+        const long trips = proxy.roundTrips() - before;
+        fewest = fewest < 0 ? trips : std::min(fewest, trips);
+    }
+    return fewest;
 }
 
 void network(int patients) {
@@ -214,15 +230,9 @@ void network(int patients) {
     for (const int delay : {0, 250, 1000}) {
         proxy.setDelay(std::chrono::microseconds(delay));
         const Figures f = measure(station, bare, store, true);
-        long before = proxy.roundTrips();
-        station.rebuild();
-        const long stationTrips = proxy.roundTrips() - before;
-        before = proxy.roundTrips();
-        bare.twoStatements(workingDay);
-        const long floorTrips = proxy.roundTrips() - before;
-        before = proxy.roundTrips();
-        bare.perVisit(workingDay);
-        const long perVisitTrips = proxy.roundTrips() - before;
+        const long stationTrips = fewestRoundTrips(proxy, [&] { station.rebuild(); });
+        const long floorTrips = fewestRoundTrips(proxy, [&] { bare.twoStatements(workingDay); });
+        const long perVisitTrips = fewestRoundTrips(proxy, [&] { bare.perVisit(workingDay); });
         std::printf("server %4d patients, %.2f ms each way: station %8.1f ms  floor %7.1f ms  "
                     "ratio %.2f  store layer %7.1f ms  old 1+n floor %8.1f ms  round trips: "
                     "station %ld, floor %ld, old 1+n %ld\n",
