@@ -250,6 +250,7 @@ void Query::fetchAll(ITransaction* transaction, InputMessage& input) {
                                                      input.data(), outputMetadata.get(), 0));
     while (cursor->fetchNext(&status, rows.room()) == IStatus::RESULT_OK)
         rows.keep();
+    rows.trim();
     cursor->close(&status);
     cursor.forget();
     fetched = Rows(columns, std::move(rows), querySettings.trimFixedChar);

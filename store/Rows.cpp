@@ -105,9 +105,30 @@ RowBlocks::RowBlocks(size_t rowLength)
       perBlock(std::max<size_t>(1, 32 * 1024 / std::max<size_t>(1, stride))) {}
 
 unsigned char* RowBlocks::room() {
+    if (lastBlockTrimmed) {
+        resizeLastBlock(perBlock);
+        lastBlockTrimmed = false;
+    }
     if (size_t(rows) == blocks.size() * perBlock)
         blocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(perBlock * stride));
     return blocks.back().get() + (size_t(rows) % perBlock) * stride;
+}
+
+void RowBlocks::trim() {
+    if (blocks.empty())
+        return;
+    const size_t used = size_t(rows) - (blocks.size() - 1) * perBlock;
+    if (used == perBlock)
+        return;
+    resizeLastBlock(std::max<size_t>(1, used));
+    lastBlockTrimmed = true;
+}
+
+void RowBlocks::resizeLastBlock(size_t capacity) {
+    const size_t used = size_t(rows) - (blocks.size() - 1) * perBlock;
+    auto resized = std::make_unique_for_overwrite<unsigned char[]>(capacity * stride);
+    std::memcpy(resized.get(), blocks.back().get(), std::min(used, capacity) * stride);
+    blocks.back() = std::move(resized);
 }
 
 Rows::Rows(std::vector<Column> columns, RowBlocks rows, bool trimFixedChar)

@@ -22,14 +22,16 @@ struct Column {
     int scale = 0;
 };
 
-// Rows of one length in blocks of memory: the server writes a row straight into its place, and
-// rows already read never move.
+// Rows of one length in blocks of memory: the server writes a row straight into its place, and the
+// rows fetched do not move while more arrive.
 class RowBlocks {
 public:
     explicit RowBlocks(size_t rowLength = 0);
     // Memory for the next row; it becomes a row when keep() follows.
     unsigned char* room();
     void keep() { ++rows; }
+    // Gives back the unused end of the last block: a result of a few rows keeps a few rows' memory.
+    void trim();
     int count() const { return rows; }
     size_t rowLength() const { return length; }
     const unsigned char* row(int index) const {
@@ -37,10 +39,13 @@ public:
     }
 
 private:
+    void resizeLastBlock(size_t capacity);
+
     size_t length;
     size_t stride; // the length rounded up, so that every row starts aligned as the first
     size_t perBlock;
     int rows = 0;
+    bool lastBlockTrimmed = false;
     std::vector<std::unique_ptr<unsigned char[]>> blocks;
 };
 
