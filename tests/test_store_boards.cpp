@@ -67,6 +67,7 @@ class TestStoreBoards : public QObject {
 private slots:
     void sameBoardBothWays_data();
     void sameBoardBothWays();
+    void fixedLengthVisitCodes();
 };
 
 void TestStoreBoards::sameBoardBothWays_data() {
@@ -101,6 +102,24 @@ void TestStoreBoards::sameBoardBothWays() {
         }
     }
     QVERIFY(tilesSeen > 0);
+}
+
+// A registration program that declares the visit code CHAR: the patients query keeps its blanks,
+// the board statement trims them, and each patient must still find its analyses.
+void TestStoreBoards::fixedLengthVisitCodes() {
+    TestDatabase db({}, false, QStringLiteral("UTF8"), TestDatabase::CallList::Absent);
+    QString table = TestDatabase::fixture(QStringLiteral("calllist_table.sql"));
+    table.replace(QStringLiteral("COD_RECH varchar(13)"), QStringLiteral("COD_RECH char(16)"));
+    QVERIFY(table.contains(QStringLiteral("char(16)")));
+    db.execute(table);
+    db.execute(TestDatabase::fixture(QStringLiteral("small_morning.sql")));
+    for (const BoardKind kind : {BoardKind::Waiting, BoardKind::Served}) {
+        Board perVisit(db, kind, false);
+        Board oneStatement(db, kind, true);
+        const QStringList expected = perVisit.build(QDate(2026, 3, 2));
+        QVERIFY(expected.filter(QStringLiteral("  analysis ")).size() > 0);
+        QCOMPARE(oneStatement.build(QDate(2026, 3, 2)), expected);
+    }
 }
 
 STATION_TEST_MAIN(TestStoreBoards)
