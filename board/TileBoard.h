@@ -93,7 +93,6 @@ public:
     static void applyAreaSettings(TileControl* area, QSize itemSize);
 
 private:
-    // Returns false when a newer request cut the build short.
     // A patient's analysis rows, kept until the patient is first shown.
     struct AnalysisRows {
         store::Rows rows;
@@ -101,6 +100,7 @@ private:
         bool tilesMade = false;
     };
 
+    // Returns false when a newer request cut the build short.
     bool buildOnce();
     void addPatientTile(const store::Rows& patients, int row);
     void addAnalysisGroup(Tile* patient, QByteArrayView sentVisit);

@@ -250,7 +250,6 @@ void Query::fetchAll(ITransaction* transaction, InputMessage& input) {
                                                      input.data(), outputMetadata.get(), 0));
     while (cursor->fetchNext(&status, rows.room()) == IStatus::RESULT_OK)
         rows.keep();
-    rows.trim();
     cursor->close(&status);
     cursor.forget();
     fetched = Rows(columns, std::move(rows), querySettings.trimFixedChar);
@@ -260,11 +259,7 @@ void Query::fetchAll(ITransaction* transaction, InputMessage& input) {
 }
 
 int Query::columnOf(const char* name) const {
-    const auto found = std::find_if(columns.begin(), columns.end(),
-                                    [&](const Column& c) { return c.name == name; });
-    if (found == columns.end())
-        throw DbError(std::string("Champ inconnu : ") + name);
-    return int(found - columns.begin());
+    return columnNamed(columns, name);
 }
 
 bool Query::isNull(const char* name) const {

@@ -105,10 +105,6 @@ RowBlocks::RowBlocks(size_t rowLength)
       perBlock(std::max<size_t>(1, 32 * 1024 / std::max<size_t>(1, stride))) {}
 
 unsigned char* RowBlocks::room() {
-    if (lastBlockTrimmed) {
-        resizeLastBlock(perBlock);
-        lastBlockTrimmed = false;
-    }
     if (size_t(rows) == blocks.size() * perBlock)
         blocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(perBlock * stride));
     return blocks.back().get() + (size_t(rows) % perBlock) * stride;
@@ -120,30 +116,27 @@ void RowBlocks::trim() {
     const size_t used = size_t(rows) - (blocks.size() - 1) * perBlock;
     if (used == perBlock)
         return;
-    resizeLastBlock(std::max<size_t>(1, used));
-    lastBlockTrimmed = true;
+    auto fitted =
+        std::make_unique_for_overwrite<unsigned char[]>(std::max<size_t>(1, used) * stride);
+    std::memcpy(fitted.get(), blocks.back().get(), used * stride);
+    blocks.back() = std::move(fitted);
 }
 
-void RowBlocks::resizeLastBlock(size_t capacity) {
-    const size_t used = size_t(rows) - (blocks.size() - 1) * perBlock;
-    auto resized = std::make_unique_for_overwrite<unsigned char[]>(capacity * stride);
-    std::memcpy(resized.get(), blocks.back().get(), std::min(used, capacity) * stride);
-    blocks.back() = std::move(resized);
+int columnNamed(const std::vector<Column>& columns, const char* name) {
+    const auto found = std::find_if(columns.begin(), columns.end(),
+                                    [&](const Column& c) { return c.name == name; });
+    if (found == columns.end())
+        throw DbError(std::string("Champ inconnu : ") + name);
+    return int(found - columns.begin());
 }
 
-Rows::Rows(std::vector<Column> columns, RowBlocks rows, bool trimFixedChar)
-    : data(std::make_shared<const Data>(Data{std::move(columns), std::move(rows), trimFixedChar})) {
+Rows::Rows(std::vector<Column> columns, RowBlocks rows, bool trimFixedChar) {
+    rows.trim();
+    data = std::make_shared<const Data>(Data{std::move(columns), std::move(rows), trimFixedChar});
 }
 
 int Rows::column(const char* name) const {
-    if (data) {
-        const std::vector<Column>& columns = data->columns;
-        const auto found = std::find_if(columns.begin(), columns.end(),
-                                        [&](const Column& c) { return c.name == name; });
-        if (found != columns.end())
-            return int(found - columns.begin());
-    }
-    throw DbError(std::string("Champ inconnu : ") + name);
+    return columnNamed(data ? data->columns : std::vector<Column>(), name);
 }
 
 const unsigned char* Rows::field(int row, int column, const Column** described) const {

@@ -22,6 +22,9 @@ struct Column {
     int scale = 0;
 };
 
+// The position of a column by its name; throws DbError for a name the columns lack.
+int columnNamed(const std::vector<Column>& columns, const char* name);
+
 // Rows of one length in blocks of memory: the server writes a row straight into its place, and the
 // rows fetched do not move while more arrive.
 class RowBlocks {
@@ -30,8 +33,6 @@ public:
     // Memory for the next row; it becomes a row when keep() follows.
     unsigned char* room();
     void keep() { ++rows; }
-    // Gives back the unused end of the last block: a result of a few rows keeps a few rows' memory.
-    void trim();
     int count() const { return rows; }
     size_t rowLength() const { return length; }
     const unsigned char* row(int index) const {
@@ -39,13 +40,15 @@ public:
     }
 
 private:
-    void resizeLastBlock(size_t capacity);
+    friend class Rows;
+    // Gives back the unused end of the last block, once the last row is in: a result of a few rows
+    // keeps a few rows' memory.
+    void trim();
 
     size_t length;
     size_t stride; // the length rounded up, so that every row starts aligned as the first
     size_t perBlock;
     int rows = 0;
-    bool lastBlockTrimmed = false;
     std::vector<std::unique_ptr<unsigned char[]>> blocks;
 };
 
@@ -55,6 +58,7 @@ private:
 class Rows {
 public:
     Rows() = default;
+    // Takes the rows once the last one is in.
     Rows(std::vector<Column> columns, RowBlocks rows, bool trimFixedChar);
 
     int count() const { return data ? data->rows.count() : 0; }
