@@ -4,6 +4,7 @@
 // shows on its board, and at the end compares that moment with the visit's arrival (TEMP_PAS,
 // written by the feeder just before its insert) to give the update latency.
 
+#include "BenchStation.h"
 #include "Scale.h"
 #include "app/Application.h"
 #include "board/LiveBoard.h"
@@ -59,25 +60,6 @@ private:
     TileControl* tiles;
 };
 
-// Clicks a random patient, then its first visible analysis; false when there is none.
-bool callRandomPatient(TLISTE_TIRVO& window) {
-    auto* patientTiles = window.findChild<TileControl*>(QStringLiteral("Categories"));
-    auto* analysisTiles = window.findChild<TileControl*>(QStringLiteral("Liste_ANA"));
-    if (patientTiles->tileCount() == 0)
-        return false;
-    const int patient = QRandomGenerator::global()->bounded(patientTiles->tileCount());
-    patientTiles->click(patientTiles->tile(patient));
-    for (int t = 0; t < analysisTiles->tileCount(); ++t) {
-        Tile* analysis = analysisTiles->tile(t);
-        if (analysis->group()->isVisible()) {
-            const QPoint at = analysisTiles->tileRect(analysis).center();
-            QTest::mouseClick(analysisTiles, Qt::LeftButton, {}, at);
-            return true;
-        }
-    }
-    return false;
-}
-
 // From each visit's arrival to its tile on the board, in milliseconds.
 std::vector<double> latencies(const QString& database, const QHash<QString, qint64>& firstSeen) {
     store::Connection connection;
@@ -120,20 +102,16 @@ std::pair<int, int> journalCounts(const QString& path) {
     return {calls, lost};
 }
 
-void writeStationFile(const QString& folder, int station, const QString& database) {
-    QFile file(QDir(folder).filePath(QStringLiteral("Ch.txt")));
-    file.open(QIODevice::WriteOnly);
-    file.write(QStringLiteral("Poste %1\r\nEssai de charge\r\n\r\n%2\r\n")
-                   .arg(station)
-                   .arg(database)
-                   .toUtf8());
+int patients(const TLISTE_TIRVO& window) {
+    return window.findChild<TileControl*>(QStringLiteral("Categories"))->tileCount();
 }
 
 } // namespace
 
 int runScaleStation(int station, const QString& database, int seconds) {
     QTemporaryDir folder;
-    writeStationFile(folder.path(), station, database);
+    writeStationFile(folder.path(), database, QStringLiteral("Poste %1").arg(station),
+                     QStringLiteral("Essai de charge"));
     SilentPlayer player;
     StationEnvironment environment;
     environment.workingFolder = folder.path();
@@ -150,10 +128,7 @@ int runScaleStation(int station, const QString& database, int seconds) {
             window.AppException(sender, error);
         });
     TFAfficher_Numero display;
-    window.attachDisplay(&display);
-    window.show();
-    QTest::qWait(50);
-    window.Timer1Timer();
+    startStation(window, display);
     if (window.startState() != TLISTE_TIRVO::StartState::Ready) {
         std::fprintf(stderr, "station %d did not start: %s\n", station,
                      qPrintable(window.message()));
@@ -168,7 +143,9 @@ int runScaleStation(int station, const QString& database, int seconds) {
     clock.start();
     while (clock.elapsed() < qint64(seconds) * 1000) {
         QTest::qWait(1000 + QRandomGenerator::global()->bounded(1000));
-        if (clock.elapsed() < qint64(seconds) * 1000 && callRandomPatient(window))
+        if (clock.elapsed() < qint64(seconds) * 1000 &&
+            callAnalysisOf(window,
+                           QRandomGenerator::global()->bounded(std::max(1, patients(window)))))
             watch.scan();
     }
     QTest::qWait(scaleSettleSeconds * 1000);

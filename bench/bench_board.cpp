@@ -8,6 +8,7 @@
 //   to the rebuilt board with the patient selected again.
 // Usage: bench_board [patients]
 
+#include "BenchStation.h"
 #include "BenchSupport.h"
 #include "CallListWriter.h"
 #include "app/Application.h"
@@ -20,7 +21,6 @@
 #include "ui/u_LISTE_TIRVO.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -45,17 +45,8 @@ void makeDatabase(const QString& path, int patients) {
     const QStringList types = {"HÉMATO", "BIOCHIMIE", "SÉROLOGIE", "HORMONES", "URINES"};
     for (int p = 1; p <= patients; ++p) {
         for (int a = 0; a < analysesPerPatient; ++a) {
-            CallListRow row;
-            row.COD_RECH = QStringLiteral("02/03/2026%1").arg(p, 3, 10, QLatin1Char('0'));
-            row.NUM_PAS = QString::number(p);
-            row.NOM_PAS = QStringLiteral("Lefèvre");
-            row.PRE_PAS = QStringLiteral("Hélène");
-            row.DAT_VIS = QDateTime(workingDay, QTime(0, 0));
-            row.SEXE_PAS = QStringLiteral("F");
-            row.COLOR = 0x80FF80;
-            row.TYPE_PARA = types.at(a);
-            row.COLOR_SEXE = 0xC1B6FF;
-            writer.insert(row);
+            writer.insert(waitingRow(QStringLiteral("02/03/2026%1").arg(p, 3, 10, QLatin1Char('0')),
+                                     p, types.at(a), workingDay));
         }
     }
 }
@@ -143,10 +134,7 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("bench.fdb"));
     makeDatabase(path, patients);
-    QFile station(folder.filePath(QStringLiteral("Ch.txt")));
-    station.open(QIODevice::WriteOnly);
-    station.write(QStringLiteral("banc\r\nBanc d'essai\r\n\r\n%1\r\n").arg(path).toUtf8());
-    station.close();
+    writeStationFile(folder.path(), path);
 
     const double floor = floorMilliseconds(path);
     const double memoryBefore = residentMegabytes();
@@ -160,10 +148,7 @@ int main(int argc, char** argv) {
     environment.journalFolder = folder.filePath(QStringLiteral("journal"));
     TLISTE_TIRVO window(environment);
     TFAfficher_Numero display;
-    window.attachDisplay(&display);
-    window.show();
-    QTest::qWait(50);
-    window.Timer1Timer();
+    startStation(window, display);
     window.findChild<QToolButton*>(QStringLiteral("cxButton2"))->click();
     auto* refresh = window.findChild<QPushButton*>(QStringLiteral("cxButton3"));
     QCoreApplication::processEvents();

@@ -12,6 +12,7 @@
 // N-patient embedded board, 50 times, for a profiler)
 
 #include "BareBoard.h"
+#include "BenchStation.h"
 #include "BenchSupport.h"
 #include "CallListWriter.h"
 #include "DelayProxy.h"
@@ -32,7 +33,6 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -93,21 +93,14 @@ public:
 class Station {
 public:
     explicit Station(const QString& specification) {
-        QFile file(folder.filePath(QStringLiteral("Ch.txt")));
-        file.open(QIODevice::WriteOnly);
-        file.write(
-            QStringLiteral("banc\r\nBanc d'essai\r\n\r\n%1\r\n").arg(specification).toUtf8());
-        file.close();
+        writeStationFile(folder.path(), specification);
         StationEnvironment environment;
         environment.workingFolder = folder.path();
         environment.today = [] { return workingDay; };
         environment.splashPauseMs = 0;
         environment.player = &player;
         window = std::make_unique<TLISTE_TIRVO>(environment);
-        window->attachDisplay(&display);
-        window->show();
-        QTest::qWait(20);
-        window->Timer1Timer();
+        startStation(*window, display);
         refresh = window->findChild<QPushButton*>(QStringLiteral("cxButton3"));
     }
     void rebuild() { refresh->click(); }

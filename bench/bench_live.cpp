@@ -8,6 +8,7 @@
 // - resident memory after many automatic rebuilds.
 // Usage: bench_live [patients] [rebuilds] [idle seconds]
 
+#include "BenchStation.h"
 #include "BenchSupport.h"
 #include "CallListWriter.h"
 #include "app/Application.h"
@@ -44,25 +45,14 @@ double cpuSeconds() {
 }
 
 CallListRow visitRow(int patient, const QString& type) {
-    CallListRow row;
-    row.COD_RECH = QStringLiteral("02/03/2026%1").arg(patient, 3, 10, QLatin1Char('0'));
-    row.NUM_PAS = QString::number(patient);
-    row.NOM_PAS = QStringLiteral("Lefèvre");
-    row.PRE_PAS = QStringLiteral("Hélène");
-    row.DAT_VIS = QDateTime(workingDay, QTime(0, 0));
-    row.SEXE_PAS = QStringLiteral("F");
-    row.COLOR = 0x80FF80;
-    row.TYPE_PARA = type;
-    row.COLOR_SEXE = 0xC1B6FF;
-    return row;
+    return waitingRow(QStringLiteral("02/03/2026%1").arg(patient, 3, 10, QLatin1Char('0')), patient,
+                      type, workingDay);
 }
 
 void makeDatabase(store::Connection& connection, int patients) {
     connection.create();
     CallListWriter writer(connection);
     writer.createTable();
-    connection.executeImmediate(QStringLiteral("create index LISTE_TIRVO_COD_RECH on "
-                                               "LISTE_TIRVO (COD_RECH)"));
     const QStringList types = {"HÉMATO", "BIOCHIMIE", "SÉROLOGIE", "HORMONES", "URINES"};
     for (int p = 1; p <= patients; ++p)
         for (int a = 0; a < analysesPerPatient; ++a)
@@ -78,10 +68,7 @@ struct Station {
         environment.splashPauseMs = 0;
         environment.journalFolder = folder + QStringLiteral("/journal");
         window = std::make_unique<TLISTE_TIRVO>(environment);
-        window->attachDisplay(&display);
-        window->show();
-        QTest::qWait(50);
-        window->Timer1Timer();
+        startStation(*window, display);
         QCoreApplication::processEvents();
     }
     int patients() const {
@@ -167,10 +154,7 @@ int main(int argc, char** argv) {
     makeDatabase(feeder, patients);
     store::changeTrigger::install(feeder);
     CallListWriter writer(feeder);
-    QFile stationFile(folder.filePath(QStringLiteral("Ch.txt")));
-    stationFile.open(QIODevice::WriteOnly);
-    stationFile.write(QStringLiteral("banc\r\nBanc d'essai\r\n\r\n%1\r\n").arg(database).toUtf8());
-    stationFile.close();
+    writeStationFile(folder.path(), database);
     int nextPatient = patients + 1;
 
     std::printf("patients %d x %d analyses, server on loopback\n", patients, analysesPerPatient);

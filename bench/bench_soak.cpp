@@ -5,6 +5,7 @@
 // (click on the analysis tile to the board rebuilt), then the growth from call 200 to the last.
 // Usage: bench_soak [calls] [patients on the board]
 
+#include "BenchStation.h"
 #include "BenchSupport.h"
 #include "CallListWriter.h"
 #include "VisitCode.h"
@@ -17,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
@@ -28,35 +28,8 @@ const QDate workingDay(2026, 3, 2);
 
 // The feeder's share: one visit with one analysis.
 void addVisit(CallListWriter& writer, int ticket) {
-    CallListRow row;
-    row.COD_RECH = visitCode(workingDay, ticket).value_or(QString());
-    row.NUM_PAS = QString::number(ticket);
-    row.NOM_PAS = QStringLiteral("Lefèvre");
-    row.PRE_PAS = QStringLiteral("Hélène");
-    row.DAT_VIS = QDateTime(workingDay, QTime(0, 0));
-    row.SEXE_PAS = QStringLiteral("F");
-    row.COLOR = 0x80FF80;
-    row.TYPE_PARA = QStringLiteral("HÉMATO");
-    row.COLOR_SEXE = 0xC1B6FF;
-    writer.insert(row);
-}
-
-// Calls the first patient's analysis; false when the board has none.
-bool callFirstPatient(TLISTE_TIRVO& window) {
-    auto* patientTiles = window.findChild<TileControl*>(QStringLiteral("Categories"));
-    auto* analysisTiles = window.findChild<TileControl*>(QStringLiteral("Liste_ANA"));
-    if (patientTiles->tileCount() == 0)
-        return false;
-    patientTiles->click(patientTiles->tile(0));
-    for (int t = 0; t < analysisTiles->tileCount(); ++t) {
-        Tile* analysis = analysisTiles->tile(t);
-        if (analysis->group()->isVisible()) {
-            const QPoint at = analysisTiles->tileRect(analysis).center();
-            QTest::mouseClick(analysisTiles, Qt::LeftButton, {}, at);
-            return true;
-        }
-    }
-    return false;
+    writer.insert(waitingRow(visitCode(workingDay, ticket).value_or(QString()), ticket,
+                             QStringLiteral("HÉMATO"), workingDay));
 }
 
 } // namespace
@@ -83,15 +56,10 @@ int main(int argc, char** argv) {
     feederConnection.create();
     CallListWriter feeder(feederConnection);
     feeder.createTable();
-    feederConnection.executeImmediate(
-        QStringLiteral("create index LISTE_TIRVO_COD_RECH on LISTE_TIRVO (COD_RECH)"));
     int ticket = 0;
     while (ticket < patients)
         addVisit(feeder, ++ticket);
-    QFile station(folder.filePath(QStringLiteral("Ch.txt")));
-    station.open(QIODevice::WriteOnly);
-    station.write(QStringLiteral("soak\r\nEndurance\r\n\r\n%1\r\n").arg(path).toUtf8());
-    station.close();
+    writeStationFile(folder.path(), path, QStringLiteral("soak"), QStringLiteral("Endurance"));
 
     StationEnvironment environment;
     environment.workingFolder = folder.path();
@@ -100,10 +68,7 @@ int main(int argc, char** argv) {
     environment.journalFolder = folder.filePath(QStringLiteral("journal"));
     TLISTE_TIRVO window(environment);
     TFAfficher_Numero display;
-    window.attachDisplay(&display);
-    window.show();
-    QTest::qWait(50);
-    window.Timer1Timer();
+    startStation(window, display);
     window.findChild<QToolButton*>(QStringLiteral("cxButton2"))->click();
     QCoreApplication::processEvents();
 
@@ -117,7 +82,7 @@ int main(int argc, char** argv) {
     for (int call = 1; call <= calls; ++call) {
         QElapsedTimer clock;
         clock.start();
-        if (!callFirstPatient(window)) {
+        if (!callAnalysisOf(window, 0)) {
             std::printf("call %d: no analysis to call\n", call);
             return 1;
         }

@@ -1,0 +1,54 @@
+#include "BenchStation.h"
+
+#include "platform/widgets/TileControl.h"
+#include "ui/Afficher_Numero.h"
+#include "ui/u_LISTE_TIRVO.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+void writeStationFile(const QString& folder, const QString& database, const QString& name,
+                      const QString& title) {
+    QFile file(QDir(folder).filePath(QStringLiteral("Ch.txt")));
+    file.open(QIODevice::WriteOnly);
+    file.write(QStringLiteral("%1\r\n%2\r\n\r\n%3\r\n").arg(name, title, database).toUtf8());
+}
+
+CallListRow waitingRow(const QString& visitCode, int ticket, const QString& type, QDate day) {
+    CallListRow row;
+    row.COD_RECH = visitCode;
+    row.NUM_PAS = QString::number(ticket);
+    row.NOM_PAS = QStringLiteral("Lefèvre");
+    row.PRE_PAS = QStringLiteral("Hélène");
+    row.DAT_VIS = QDateTime(day, QTime(0, 0));
+    row.SEXE_PAS = QStringLiteral("F");
+    row.COLOR = 0x80FF80;
+    row.TYPE_PARA = type;
+    row.COLOR_SEXE = 0xC1B6FF;
+    return row;
+}
+
+void startStation(TLISTE_TIRVO& window, TFAfficher_Numero& display) {
+    window.attachDisplay(&display);
+    window.show();
+    QTest::qWait(50);
+    window.Timer1Timer();
+}
+
+bool callAnalysisOf(TLISTE_TIRVO& window, int patient) {
+    auto* patientTiles = window.findChild<TileControl*>(QStringLiteral("Categories"));
+    auto* analysisTiles = window.findChild<TileControl*>(QStringLiteral("Liste_ANA"));
+    if (patient < 0 || patient >= patientTiles->tileCount())
+        return false;
+    patientTiles->click(patientTiles->tile(patient));
+    for (int t = 0; t < analysisTiles->tileCount(); ++t) {
+        Tile* analysis = analysisTiles->tile(t);
+        if (analysis->group()->isVisible()) {
+            const QPoint at = analysisTiles->tileRect(analysis).center();
+            QTest::mouseClick(analysisTiles, Qt::LeftButton, {}, at);
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "DemoVisits.h"
+
+#include <QDate>
+#include <QString>
+
+class TLISTE_TIRVO;
+class TFAfficher_Numero;
+
+// What the benchmarks that drive a real station window share.
+
+// A station file in a folder: the station's name, its title, and the database.
+void writeStationFile(const QString& folder, const QString& database,
+                      const QString& name = QStringLiteral("banc"),
+                      const QString& title = QStringLiteral("Banc d'essai"));
+
+// A waiting analysis of a visit of `day`, as the feeder writes one.
+CallListRow waitingRow(const QString& visitCode, int ticket, const QString& type, QDate day);
+
+// Attaches the display, shows the window and runs its start, as its start timer would.
+void startStation(TLISTE_TIRVO& window, TFAfficher_Numero& display);
+
+// Clicks the patient tile at that position, then its first analysis tile with the mouse; false
+// when the board has no such patient or analysis.
+bool callAnalysisOf(TLISTE_TIRVO& window, int patient);
