@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +47,13 @@ QStringList items(const QListWidget* list) {
     for (int i = 0; i < list->count(); ++i)
         texts << list->item(i)->text();
     return texts;
+}
+
+// A lab's recordings folder: one good clip and one damaged.
+void writeRecordings(const QString& folder) {
+    const QByteArray good = announce::voiceClip(QStringLiteral("FA7")).toByteArray();
+    writeFile(QDir(folder).filePath(QStringLiteral("FA7.wav")), good);
+    writeFile(QDir(folder).filePath(QStringLiteral("FA8.wav")), good.left(20));
 }
 
 } // namespace
@@ -181,9 +189,7 @@ private slots:
 
     void dialogListsTheRecordings() {
         QTemporaryDir folder;
-        const QByteArray good = announce::voiceClip(QStringLiteral("FA7")).toByteArray();
-        writeFile(folder.filePath(QStringLiteral("FA7.wav")), good);
-        writeFile(folder.filePath(QStringLiteral("FA8.wav")), good.left(20));
+        writeRecordings(folder.path());
         Recorder player;
         QWidget window;
         StationOptions options(player, ini, &window);
@@ -239,9 +245,7 @@ private slots:
         if (path.isEmpty())
             QSKIP("set SETTINGS_SCREENSHOT to a .png path to get a picture");
         QTemporaryDir folder;
-        const QByteArray good = announce::voiceClip(QStringLiteral("FA7")).toByteArray();
-        writeFile(folder.filePath(QStringLiteral("FA7.wav")), good);
-        writeFile(folder.filePath(QStringLiteral("FA8.wav")), good.left(20));
+        writeRecordings(folder.path());
         Recorder player;
         QWidget window;
         StationOptions options(player, ini, &window);
