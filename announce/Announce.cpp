@@ -13,8 +13,7 @@ namespace announce {
 
 namespace {
 
-// Ends the announcement on every way out, so that the clips played before a missing one are
-// heard before the error travels on.
+// Ends the announcement on every way out, a failing player included.
 class AnnouncementScope {
 public:
     explicit AnnouncementScope(WavePlayer& player) : player(player) { player.beginAnnouncement(); }
@@ -37,21 +36,69 @@ void registerClips() {
     Q_UNUSED(registered);
 }
 
-// The hundred and the remainder of a number above 100, from its text; an empty remainder for
-// "00".
-struct Split {
-    QString hundred;
-    QString remainder;
-};
+const QString arabicAnd = QStringLiteral("WA");
+const QString arabicThousand = QStringLiteral("FA1000");
+const QString frenchThousand = QStringLiteral("FR1000");
 
-Split split(int number) {
-    const QString s = QString::number(number);
-    QString remainder = s.mid(1, 2);
-    if (remainder == QStringLiteral("00"))
-        remainder.clear();
-    else if (remainder.startsWith(QLatin1Char('0')))
-        remainder = remainder.mid(1);
-    return {s.left(1) + QStringLiteral("00"), remainder};
+QString arabicNumber(int number) {
+    return QStringLiteral("FA%1").arg(number);
+}
+
+// 0 to 999 in Arabic: the hundred, "wa", the remainder.
+QStringList arabicBelowThousand(int number) {
+    if (number <= 100)
+        return {arabicNumber(number)};
+    QStringList clips{arabicNumber(number / 100 * 100)};
+    if (number % 100 > 0)
+        clips << arabicAnd << arabicNumber(number % 100);
+    return clips;
+}
+
+// 1 to 999 thousands in Arabic, the thousand in the form its count asks for.
+QStringList arabicThousands(int count) {
+    if (count == 1)
+        return {arabicThousand};
+    if (count == 2)
+        return {QStringLiteral("FA2000")};
+    if (count <= 10)
+        return {arabicNumber(count), QStringLiteral("ALAF")};
+    if (count < 100)
+        return {arabicNumber(count), QStringLiteral("ALFA")};
+    const int hundred = count / 100 * 100;
+    const int rest = count % 100;
+    if (rest >= 3)
+        return QStringList{arabicNumber(hundred), arabicAnd} + arabicThousands(rest);
+    // The hundred takes the thousand itself: "mi'at alf", "mi'ata alf" (two hundred loses its n),
+    // and one or two more are the thousand's own forms: "mi'at alf wa alf".
+    QStringList clips{hundred == 200 ? QStringLiteral("FAC200") : arabicNumber(hundred),
+                      arabicThousand};
+    if (rest > 0)
+        clips << arabicAnd << arabicThousands(rest);
+    return clips;
+}
+
+// 0 to 999 in French. Before "mille" the hundreds and eighty take no s: "deux cent mille",
+// "quatre-vingt mille".
+QStringList frenchBelowThousand(int number, bool beforeThousand) {
+    auto frenchNumber = [beforeThousand](int n) {
+        return beforeThousand && n == 80 ? QStringLiteral("FRC80") : QStringLiteral("FR%1").arg(n);
+    };
+    if (number <= 100)
+        return {frenchNumber(number)};
+    const int hundred = number / 100 * 100;
+    const int rest = number % 100;
+    // "cent un" but "deux cent un": only the hundred one has no form of its own.
+    const bool plural = rest == 0 && !beforeThousand;
+    QStringList clips{hundred == 100 || plural ? QStringLiteral("FR%1").arg(hundred)
+                                               : QStringLiteral("FRC%1").arg(hundred)};
+    if (rest > 0)
+        clips << frenchNumber(rest);
+    return clips;
+}
+
+void checkSpeakable(int number) {
+    if (number < 0 || number > largestSpokenNumber)
+        throw NumberNotSpeakable(number);
 }
 
 QByteArrayView clipFor(const QString& name, const Options& options) {
@@ -70,34 +117,40 @@ ResourceNotFound::ResourceNotFound(const QString& clipName)
                              .toStdString()),
       name(clipName) {}
 
+NumberNotSpeakable::NumberNotSpeakable(int number)
+    : std::runtime_error(
+          (number < 0 ? QStringLiteral("Ticket %1 : un numéro négatif ne peut pas être annoncé")
+                      : QStringLiteral("Ticket %1 : numéro trop grand pour être annoncé"))
+              .arg(number)
+              .toStdString()),
+      ticket(number) {}
+
 QStringList clipNames(int number) {
+    checkSpeakable(number);
     QStringList clips{QStringLiteral("TADKIRA")};
-    if (number <= 100) {
-        clips << QStringLiteral("FA%1").arg(number);
-        return clips;
-    }
-    const Split parts = split(number);
-    clips << QStringLiteral("FA") + parts.hundred;
-    if (!parts.remainder.isEmpty())
-        clips << QStringLiteral("WA") << QStringLiteral("FA") + parts.remainder;
+    const int thousands = number / 1000;
+    const int rest = number % 1000;
+    if (thousands == 0)
+        return clips + arabicBelowThousand(rest);
+    clips << arabicThousands(thousands);
+    if (rest > 0)
+        clips << arabicAnd << arabicBelowThousand(rest);
     return clips;
 }
 
 QStringList frenchClipNames(int number) {
+    checkSpeakable(number);
     QStringList clips{QStringLiteral("TICKET")};
-    if (number <= 100) {
-        clips << QStringLiteral("FR%1").arg(number);
-        return clips;
-    }
-    const Split parts = split(number);
-    if (parts.remainder.isEmpty()) {
-        clips << QStringLiteral("FR") + parts.hundred;
-        return clips;
-    }
-    // "cent un" but "deux cent un": only the hundred one has no form of its own.
-    const bool oneHundred = parts.hundred == QStringLiteral("100");
-    clips << (oneHundred ? QStringLiteral("FR100") : QStringLiteral("FRC") + parts.hundred);
-    clips << QStringLiteral("FR") + parts.remainder;
+    const int thousands = number / 1000;
+    const int rest = number % 1000;
+    if (thousands == 0)
+        return clips + frenchBelowThousand(rest, false);
+    // "mille" alone, not "un mille".
+    if (thousands > 1)
+        clips << frenchBelowThousand(thousands, true);
+    clips << frenchThousand;
+    if (rest > 0)
+        clips << frenchBelowThousand(rest, false);
     return clips;
 }
 
@@ -136,13 +189,17 @@ void announceTicket(int number, WavePlayer& player) {
 }
 
 void announceTicket(int number, WavePlayer& player, const Options& options) {
+    // Every clip is found before the first sound: a number or a clip the station lacks is
+    // reported without half an announcement in the waiting room.
+    const QStringList names = announcementClipNames(number, options);
+    QList<QByteArrayView> images;
+    for (const QString& name : names)
+        images << clipFor(name, options);
     AnnouncementScope scope(player);
     if (options.leadInMs > 0)
         player.play(leadInClip, silenceImage(options.leadInMs));
-    // The Arabic and French clips are looked up one by one as they are played, so that a
-    // missing one ends the announcement after the ones before it were heard.
-    for (const QString& name : announcementClipNames(number, options))
-        player.play(name, clipFor(name, options));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        player.play(names[i], images[i]);
 }
 
 } // namespace announce

@@ -23,6 +23,20 @@ private:
     QString name;
 };
 
+// The largest ticket number the clips can say.
+constexpr int largestSpokenNumber = 999999;
+
+// A ticket number the clips cannot say (negative, or above largestSpokenNumber). what() is a
+// French sentence for the receptionist.
+class NumberNotSpeakable : public std::runtime_error {
+public:
+    explicit NumberNotSpeakable(int number);
+    int number() const { return ticket; }
+
+private:
+    int ticket;
+};
+
 // How an announcement sounds. The defaults are the station's plain Arabic announcement.
 struct Options {
     AnnounceLanguage language = AnnounceLanguage::Arabic;
@@ -34,17 +48,20 @@ struct Options {
     const Recordings* recordings = nullptr;
 };
 
-// The clip names that speak the ticket number in Arabic, in order. Worked on the number's decimal
-// text: a first digit of 1 to 9 is its hundred, the next two characters its remainder, further
-// digits are not spoken. A negative number composes a name that does not exist ("FA-3").
+// The clip names that speak the ticket number in Arabic, in order: the hundred, "wa" and the
+// remainder (FA300 WA FA5); thousands first, the thousand in the form its count takes (FA1000,
+// FA2000, FA3 ALAF, FA11 ALFA, FA100 FA1000), joined to the rest by "wa".
+// Throws NumberNotSpeakable for a number the clips cannot say.
 QStringList clipNames(int number);
 
 // The same in French: "cent" and the exact hundreds with an s ("deux cents", FR200), a hundred
-// followed by a remainder without ("deux cent", FRC200); the remainder is one clip (FR1 to FR99,
-// "soixante et onze", "quatre-vingts"…); French joins them with no "and".
+// followed by a remainder or by "mille" without ("deux cent", FRC200); the remainder is one clip
+// (FR1 to FR99, "soixante et onze", "quatre-vingts"…); "mille" (FR1000) follows its count
+// ("mille" alone for one), and French joins them with no "and". Throws NumberNotSpeakable.
 QStringList frenchClipNames(int number);
 
 // Every clip of an announcement with these options, in order, chime included (not the lead-in).
+// Throws NumberNotSpeakable.
 QStringList announcementClipNames(int number, const Options& options);
 
 // The names of all the clips compiled into the program.
@@ -55,8 +72,8 @@ QStringList embeddedClipNames();
 QByteArrayView voiceClip(const QString& clipName);
 
 // Speaks the ticket number: plays its clips one after the other and returns when the last one
-// has been heard. A missing clip throws ResourceNotFound after the clips before it were heard.
-// Pumps no window messages.
+// has been heard. Every clip is found first: NumberNotSpeakable or ResourceNotFound (a clip
+// missing) are thrown before any sound. Pumps no window messages.
 void announceTicket(int number, WavePlayer& player);
 void announceTicket(int number, WavePlayer& player, const Options& options);
 

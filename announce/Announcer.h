@@ -20,6 +20,7 @@ public:
     // Takes the settings; the recordings folder is read again when it changed (or when
     // `reloadRecordings` asks for it, as after the lab replaced files in the same folder).
     void apply(const StationSettings& settings, bool reloadRecordings = false);
+    // Throws NumberNotSpeakable or ResourceNotFound before any sound, as announceTicket does.
     void announce(int number);
 
     const Options& options() const { return current; }

@@ -37,7 +37,8 @@ QStringList allClipNames() {
         names << QStringLiteral("FA%1").arg(n);
     for (int n = 200; n <= 900; n += 100)
         names << QStringLiteral("FA%1").arg(n);
-    names << QStringLiteral("WA");
+    names << QStringLiteral("WA") << QStringLiteral("FA1000") << QStringLiteral("FA2000")
+          << QStringLiteral("ALAF") << QStringLiteral("ALFA") << QStringLiteral("FAC200");
     return names;
 }
 
@@ -231,8 +232,9 @@ QByteArray stereo44k(const QString& clip) {
     return image;
 }
 
-// The lab's recordings: reading a folder of 111 clips recorded at 44.1 kHz stereo (converted on
-// load), of 111 clips already in the clip format, against only reading the same files.
+// The lab's recordings: reading a folder of the Arabic clips recorded at 44.1 kHz stereo
+// (converted on load), of the same clips already in the clip format, against only reading the
+// same files.
 void measureRecordings(QTextStream& out, const QTemporaryDir& work) {
     const QString converted = work.filePath(QStringLiteral("lab-44k"));
     const QString native = work.filePath(QStringLiteral("lab-24k"));
@@ -251,7 +253,7 @@ void measureRecordings(QTextStream& out, const QTemporaryDir& work) {
         const auto begin = Clock::now();
         const announce::Recordings lab = announce::Recordings::load(folder, names);
         const double t = ms(Clock::now() - begin);
-        return lab.usedCount() == 111 ? t : -1.0;
+        return lab.usedCount() == allClipNames().size() ? t : -1.0;
     };
     auto timeRead = [&](const QString& folder) {
         const auto begin = Clock::now();
@@ -270,9 +272,10 @@ void measureRecordings(QTextStream& out, const QTemporaryDir& work) {
         load24.push_back(timeLoad(native));
         read24.push_back(timeRead(native));
     }
-    out << QStringLiteral("Lab recordings, 111 files, median of 9 (ms): 44.1 kHz stereo: load and "
-                          "convert %1, only reading the files %2; 24 kHz mono: load %3, reading "
-                          "%4\n\n")
+    out << QStringLiteral("Lab recordings, %1 files, median of 9 (ms): 44.1 kHz stereo: load and "
+                          "convert %2, only reading the files %3; 24 kHz mono: load %4, reading "
+                          "%5\n\n")
+               .arg(allClipNames().size())
                .arg(median(load44), 0, 'f', 1)
                .arg(median(read44), 0, 'f', 1)
                .arg(median(load24), 0, 'f', 1)
@@ -358,10 +361,11 @@ int main(int argc, char** argv) {
                                  "file \"|%1 --paced-sink 48000 %2\"; format \"raw\" }\n")
                       .arg(QCoreApplication::applicationFilePath(), report));
     out << "Real-time sink (ALSA file plugin -> pipe -> consumer at 48000 bytes/s):\n"
-        << "number  clips                          clips s   wall s   ratio  longest wait ms  "
+        << "number  clips                                          clips s   wall s   ratio  "
+           "longest wait ms  "
            "player between clips ms\n";
     double worstRatio = 0, worstWait = 0;
-    for (int number : {999, 305, 101, 7, 1234}) {
+    for (int number : {999, 305, 101, 7, 1234, 123456}) {
         const QStringList clips = announce::clipNames(number);
         double clipsTotal = 0;
         for (const QString& clip : clips)
@@ -380,7 +384,7 @@ int main(int argc, char** argv) {
         worstWait = std::max(worstWait, longestWaitUs / 1000.0);
         out << QStringLiteral("%1  %2 %3 %4 %5 %6 %7   (%8 bytes, %9 expected)\n")
                    .arg(number, 6)
-                   .arg(clips.join(QLatin1Char(' ')), -30)
+                   .arg(clips.join(QLatin1Char(' ')), -46)
                    .arg(clipsTotal, 8, 'f', 3)
                    .arg(wall, 8, 'f', 3)
                    .arg(wall / clipsTotal, 7, 'f', 3)

@@ -46,6 +46,8 @@ QStringList allClipNames() {
         names << QStringLiteral("FA%1").arg(n);
     for (int n = 200; n <= 900; n += 100)
         names << QStringLiteral("FA%1").arg(n);
+    names << QStringLiteral("FA1000") << QStringLiteral("FA2000") << QStringLiteral("ALAF")
+          << QStringLiteral("ALFA") << QStringLiteral("FAC200");
     return names;
 }
 
@@ -213,12 +215,35 @@ private slots:
         row(200, {"FA200"});
         row(305, {"FA300", "WA", "FA5"});
         row(999, {"FA900", "WA", "FA99"});
-        // From 1000 on: first digit as the hundred, next two characters as the remainder.
-        row(1000, {"FA100"});
-        row(1010, {"FA100", "WA", "FA1"});
-        row(1234, {"FA100", "WA", "FA23"});
-        row(2005, {"FA200"});
-        row(INT_MAX, {"FA200", "WA", "FA14"});
+        // Thousands: alf for one, alfan for two, alaf after 3 to 10, the accusative alfan (ALFA)
+        // after 11 to 99, alf again after a hundred; "wa" before the rest.
+        row(1000, {"FA1000"});
+        row(1001, {"FA1000", "WA", "FA1"});
+        row(1010, {"FA1000", "WA", "FA10"});
+        row(1100, {"FA1000", "WA", "FA100"});
+        row(1234, {"FA1000", "WA", "FA200", "WA", "FA34"});
+        row(2000, {"FA2000"});
+        row(2001, {"FA2000", "WA", "FA1"});
+        row(2005, {"FA2000", "WA", "FA5"});
+        row(3000, {"FA3", "ALAF"});
+        row(10000, {"FA10", "ALAF"});
+        row(10200, {"FA10", "ALAF", "WA", "FA200"});
+        row(11000, {"FA11", "ALFA"});
+        row(21000, {"FA21", "ALFA"});
+        row(80000, {"FA80", "ALFA"});
+        row(99999, {"FA99", "ALFA", "WA", "FA900", "WA", "FA99"});
+        row(100000, {"FA100", "FA1000"});
+        row(101000, {"FA100", "FA1000", "WA", "FA1000"});
+        row(102000, {"FA100", "FA1000", "WA", "FA2000"});
+        row(103000, {"FA100", "WA", "FA3", "ALAF"});
+        row(111000, {"FA100", "WA", "FA11", "ALFA"});
+        row(123456, {"FA100", "WA", "FA23", "ALFA", "WA", "FA400", "WA", "FA56"});
+        row(200000, {"FAC200", "FA1000"}); // mi'ata alf: two hundred loses its n
+        row(201000, {"FAC200", "FA1000", "WA", "FA1000"});
+        row(202500, {"FAC200", "FA1000", "WA", "FA2000", "WA", "FA500"});
+        row(210000, {"FA200", "WA", "FA10", "ALAF"});
+        row(300000, {"FA300", "FA1000"});
+        row(999999, {"FA900", "WA", "FA99", "ALFA", "WA", "FA900", "WA", "FA99"});
     }
 
     void composition() {
@@ -232,27 +257,45 @@ private slots:
         QCOMPARE(player.events.last(), QStringLiteral("end"));
     }
 
-    void negativeNumberFailsAfterTheOpeningPhrase_data() {
+    void unspeakableNumberPlaysNothing_data() {
         QTest::addColumn<int>("number");
-        QTest::addColumn<QString>("missing");
-        QTest::addRow("-3") << -3 << "FA-3";
-        QTest::addRow("-1") << -1 << "FA-1";
-        QTest::addRow("INT_MIN") << INT_MIN << "FA-2147483648";
+        QTest::addColumn<QString>("message");
+        const QString negative = QStringLiteral("Ticket %1 : un numéro négatif ne peut pas être "
+                                                "annoncé");
+        const QString tooLarge = QStringLiteral("Ticket %1 : numéro trop grand pour être annoncé");
+        for (int n : {-3, -1, INT_MIN})
+            QTest::addRow("%d", n) << n << negative.arg(n);
+        for (int n : {1000000, 1000001, 1234567, INT_MAX})
+            QTest::addRow("%d", n) << n << tooLarge.arg(n);
     }
 
-    void negativeNumberFailsAfterTheOpeningPhrase() {
+    void unspeakableNumberPlaysNothing() {
         QFETCH(int, number);
-        QFETCH(QString, missing);
+        QFETCH(QString, message);
+        // The number the error carries and its text; nothing when the number was spoken.
+        auto refusal = [](auto compose) {
+            try {
+                compose();
+            } catch (const announce::NumberNotSpeakable& error) {
+                return QStringLiteral("%1: %2").arg(error.number()).arg(error.what());
+            }
+            return QString();
+        };
+        const QString expected = QStringLiteral("%1: %2").arg(number).arg(message);
+        QCOMPARE(refusal([&] { announce::clipNames(number); }), expected);
+        QCOMPARE(refusal([&] { announce::frenchClipNames(number); }), expected);
         RecordingWavePlayer player;
-        try {
-            announce::announceTicket(number, player);
-            QFAIL("no error for a missing clip");
-        } catch (const announce::ResourceNotFound& error) {
-            QCOMPARE(error.clipName(), missing);
-            QVERIFY(QString::fromUtf8(error.what()).contains(missing));
-        }
-        // The opening phrase was played and the announcement ended (heard) before the error.
-        QCOMPARE(player.events, (QStringList{"begin", "TADKIRA", "end"}));
+        QCOMPARE(refusal([&] { announce::announceTicket(number, player); }), expected);
+        // Through the station's announcer, with every sound before the number on: not even the
+        // lead-in or the chime is played, and the device is not opened.
+        announce::Announcer announcer(player);
+        StationSettings settings;
+        settings.language = AnnounceLanguage::ArabicThenFrench;
+        settings.chime = true;
+        settings.leadInMs = 200;
+        announcer.apply(settings);
+        QCOMPARE(refusal([&] { announcer.announce(number); }), expected);
+        QCOMPARE(player.events, QStringList());
     }
 
     void frenchComposition_data() {
@@ -277,27 +320,50 @@ private slots:
         row(391, {"FRC300", "FR91"});
         row(900, {"FR900"});
         row(999, {"FRC900", "FR99"});
-        row(1234, {"FR100", "FR23"}); // as in Arabic: further digits are not spoken
-        row(2005, {"FR200"});
-        row(-3, {"FR-3"});
+        // "mille", invariable, after its count; no "un mille"; no s on cent or vingt before it.
+        row(1000, {"FR1000"});
+        row(1001, {"FR1000", "FR1"});
+        row(1080, {"FR1000", "FR80"});  // mille quatre-vingts
+        row(1100, {"FR1000", "FR100"}); // mille cent
+        row(1200, {"FR1000", "FR200"}); // mille deux cents
+        row(1234, {"FR1000", "FRC200", "FR34"});
+        row(2000, {"FR2", "FR1000"});
+        row(2001, {"FR2", "FR1000", "FR1"});
+        row(3000, {"FR3", "FR1000"});
+        row(10000, {"FR10", "FR1000"});
+        row(11000, {"FR11", "FR1000"});
+        row(21000, {"FR21", "FR1000"}); // vingt et un mille
+        row(71000, {"FR71", "FR1000"});
+        row(80000, {"FRC80", "FR1000"});         // quatre-vingt mille
+        row(80080, {"FRC80", "FR1000", "FR80"}); // quatre-vingt mille quatre-vingts
+        row(81000, {"FR81", "FR1000"});
+        row(99999, {"FR99", "FR1000", "FRC900", "FR99"});
+        row(100000, {"FR100", "FR1000"}); // cent mille
+        row(101000, {"FR100", "FR1", "FR1000"});
+        row(123456, {"FR100", "FR23", "FR1000", "FRC400", "FR56"});
+        row(180000, {"FR100", "FRC80", "FR1000"});
+        row(200000, {"FRC200", "FR1000"}); // deux cent mille
+        row(280000, {"FRC200", "FRC80", "FR1000"});
+        row(999999, {"FRC900", "FR99", "FR1000", "FRC900", "FR99"});
     }
 
     void frenchComposition() {
         QFETCH(int, number);
         QFETCH(QStringList, clips);
         QCOMPARE(announce::frenchClipNames(number), clips);
-        if (number < 0)
-            return;
-        // Every name composed for 0 to 999 is compiled in.
         for (const QString& name : clips)
             QVERIFY2(!announce::voiceClip(name).isEmpty(), qPrintable(name));
     }
 
-    void everyFrenchNumberHasItsClips() {
+    // The thousands and the rest are composed apart, so 0 to 999 and every count of thousands
+    // cover every name a number up to 999 999 can ask for.
+    void everyNumberHasItsClips() {
         const QStringList embedded = announce::embeddedClipNames();
         for (int n = 0; n <= 999; ++n)
-            for (const QString& name : announce::frenchClipNames(n))
-                QVERIFY2(embedded.contains(name), qPrintable(name));
+            for (int number : {n, n * 1000})
+                for (const QString& name :
+                     announce::clipNames(number) + announce::frenchClipNames(number))
+                    QVERIFY2(embedded.contains(name), qPrintable(name));
     }
 
     void embeddedClipsShareOneFormat() {
@@ -352,9 +418,8 @@ private slots:
     }
 
     void missingClipSaysTheTicketCannotBeSpoken() {
-        RecordingWavePlayer player;
         try {
-            announce::announceTicket(-5, player);
+            announce::voiceClip(QStringLiteral("FA-5"));
             QFAIL("no error for a missing clip");
         } catch (const announce::ResourceNotFound& error) {
             const QString text = QString::fromUtf8(error.what());
@@ -621,12 +686,15 @@ private slots:
         QVERIFY(captured == expected);
     }
 
-    void alsaHearsTheClipsBeforeAMissingOne() {
+    void alsaPlaysNothingForAnUnspeakableNumber() {
         useAlsaConfig(fileSinkConfig);
         takeCapture();
         AlsaWavePlayer player;
-        QVERIFY_THROWS_EXCEPTION(announce::ResourceNotFound, announce::announceTicket(-3, player));
-        QVERIFY(takeCapture() == samplesOf(QStringLiteral("TADKIRA")));
+        QVERIFY_THROWS_EXCEPTION(announce::NumberNotSpeakable,
+                                 announce::announceTicket(-3, player));
+        QVERIFY_THROWS_EXCEPTION(announce::NumberNotSpeakable,
+                                 announce::announceTicket(1000000, player));
+        QCOMPARE(takeCapture(), QByteArray());
     }
 
     void alsaWithoutDeviceIsSilent() {

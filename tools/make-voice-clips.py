@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Regenerates the voice clips under resources/voice/: the 111 Arabic ones, or with
---language fr the 110 French ones.
+"""Regenerates the voice clips under resources/voice/: the 116 Arabic ones, or with
+--language fr the 112 French ones.
 
     python3 tools/make-voice-clips.py [--language ar|fr] [--out DIR] [--list]
 
@@ -15,6 +15,7 @@ import array
 import collections
 import math
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -37,6 +38,14 @@ TADKIRA_TEXT = (
     " \u0631\u064e\u0642\u0652\u0645"  # raqm
 )
 WA_TEXT = "\u0648\u064e"  # wa
+# The words of the thousands (see docs/voice-clips.md for when each is said).
+ALAF_TEXT = "\u0622\u0644\u064e\u0627\u0641"  # alaf, after 3 to 10
+ALFA_TEXT = "\u0623\u064e\u0644\u0652\u0641\u064b\u0627"  # alfan, accusative, after 11 to 99
+MIATA_TEXT = "\u0645\u0650\u0626\u064e\u062a\u064e\u0627"  # mi'ata, two hundred before a noun
+
+# Words espeak-ng stresses wrongly when they stand alone are given to it as phonemes; the
+# clip's comment keeps the text.
+PHONEMES = {"ALAF": "?a:l'a:f"}
 
 # These numbers sometimes come out with a stray phoneme; more runs let the clean
 # reading win.
@@ -49,18 +58,22 @@ def arabic_catalogue():
     clips += [("FA%d" % n, str(n)) for n in range(0, 101)]
     clips += [("FA%d" % n, str(n)) for n in range(200, 1000, 100)]
     clips.append(("WA", WA_TEXT))
+    clips += [("FA1000", "1000"), ("FA2000", "2000"), ("ALAF", ALAF_TEXT), ("ALFA", ALFA_TEXT)]
+    clips.append(("FAC200", MIATA_TEXT))
     return clips
 
 
 def french_catalogue():
     """The French clips. A hundred alone takes an s ("deux cents", FR200), one followed by a
-    remainder does not ("deux cent", FRC200); 100 ("cent") serves both ways. The remainders
-    keep their own forms ("soixante et onze", "quatre-vingts", "quatre-vingt-onze")."""
+    remainder or by "mille" does not ("deux cent", FRC200); 100 ("cent") serves both ways. The
+    remainders keep their own forms ("soixante et onze", "quatre-vingts", "quatre-vingt-onze"),
+    but for 80 before "mille" ("quatre-vingt", FRC80). "mille" (FR1000) is invariable."""
     clips = [("TICKET", "Ticket numéro")]
     clips += [("FR%d" % n, str(n)) for n in range(0, 101)]
     clips += [("FR%d" % n, str(n)) for n in range(200, 1000, 100)]
     units = ["deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf"]
     clips += [("FRC%d" % (100 * (i + 2)), "%s cent" % u) for i, u in enumerate(units)]
+    clips += [("FRC80", "quatre-vingt"), ("FR1000", "1000")]
     return clips
 
 
@@ -233,9 +246,10 @@ def main():
     clips = []
     with tempfile.TemporaryDirectory() as work:
         for name, text in catalogue:
-            number = int(name[2:]) if name.startswith("FA") else None
+            number = int(name[2:]) if re.fullmatch(r"FA\d+", name) else None
             runs = 15 if number in UNSTABLE else 3
-            phonemes, wav, readings = synthesise(text, args.language, runs, work)
+            spoken = "[[%s]]" % PHONEMES[name] if name in PHONEMES else text
+            phonemes, wav, readings = synthesise(spoken, args.language, runs, work)
             x = trim(resample(wav, work))
             clips.append((name, text, phonemes, x, loudness(x)))
             if len(readings) > 1:
