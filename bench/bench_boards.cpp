@@ -5,11 +5,15 @@
 // served history (about 55,000 rows), with the indexes of the table script.
 // - embedded engine: 60, 400 and 2,000 patients, and 400 without indexes; resident memory;
 // - loopback server through a delay proxy of ours, 0, 0.25 and 1 ms each way, 60 and 400
-//   patients, with the client-server round trips of one rebuild.
+//   patients, with the client-server round trips of one rebuild;
+// - the longest stretch without event processing during a rebuild (the refresh button's and the
+//   live board's), embedded, 400, 2,000 and 10,000 patients, against the two statements alone
+//   (what a build that ran them on the window thread would hold it at least), and the peak
+//   resident memory over those rebuilds.
 // Every figure is the median of 9 runs, the station and its floors interleaved.
-// Usage: bench_boards [--embedded-only | --network-only | --station-only N]  (the network part
-// needs the server on 127.0.0.1:3050; --station-only runs only the station's rebuild of an
-// N-patient embedded board, 50 times, for a profiler)
+// Usage: bench_boards [--embedded-only | --network-only | --station-only N | --stretch-only]  (the
+// network part needs the server on 127.0.0.1:3050; --station-only runs only the station's rebuild
+// of an N-patient embedded board, 50 times, for a profiler)
 
 #include "BareBoard.h"
 #include "BenchStation.h"
@@ -18,6 +22,7 @@
 #include "DelayProxy.h"
 #include "app/Application.h"
 #include "board/AnalysesByVisit.h"
+#include "board/LiveBoard.h"
 #include "platform/services/WavePlayer.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/TileControl.h"
@@ -33,6 +38,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -104,6 +110,8 @@ public:
         refresh = window->findChild<QPushButton*>(QStringLiteral("cxButton3"));
     }
     void rebuild() { refresh->click(); }
+    // The rebuild the live board runs when the call list changed.
+    void automaticRebuild() { window->live().requestRebuild(); }
     int tiles() const {
         return window->findChild<TileControl*>(QStringLiteral("Categories"))->tileCount() +
                window->findChild<TileControl*>(QStringLiteral("Liste_ANA"))->tileCount();
@@ -240,6 +248,77 @@ void network(int patients) {
     QFile::remove(file);
 }
 
+// The longest time between two runs of the message loop: a zero-interval timer fires at each run.
+// Resident memory is sampled every few milliseconds meanwhile.
+class LoopWatch {
+public:
+    LoopWatch() {
+        connect();
+        timer.start(0);
+    }
+    // The longest stretch without event processing during the work, in milliseconds.
+    double longestStretch(const std::function<void()>& work) {
+        longest = 0;
+        sinceTick.start();
+        measuring = true;
+        work();
+        // The stretch that ends with the work counts too.
+        longest = std::max(longest, sinceTick.nsecsElapsed());
+        measuring = false;
+        return double(longest) / 1e6;
+    }
+    double peakMegabytes() const { return peak; }
+
+private:
+    void connect() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (!measuring)
+                return;
+            longest = std::max(longest, sinceTick.nsecsElapsed());
+            sinceTick.start();
+            if (!sinceSample.isValid() || sinceSample.elapsed() >= 5) {
+                peak = std::max(peak, residentMegabytes());
+                sinceSample.start();
+            }
+        });
+    }
+
+    QTimer timer;
+    QElapsedTimer sinceTick;
+    QElapsedTimer sinceSample;
+    qint64 longest = 0;
+    double peak = 0;
+    bool measuring = false;
+};
+
+void stretches(int patients) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bench.fdb"));
+    makeDatabase(path, patients, true);
+    Station station(path);
+    BareBoard bare(path);
+    LoopWatch watch;
+    station.rebuild();
+    std::vector<double> refresh, automatic, floor;
+    for (int round = 0; round < rounds; ++round) {
+        floor.push_back(milliseconds([&] { bare.twoStatements(workingDay); }));
+        QCoreApplication::processEvents();
+        refresh.push_back(watch.longestStretch([&] { station.rebuild(); }));
+        automatic.push_back(watch.longestStretch([&] { station.automaticRebuild(); }));
+    }
+    std::printf("embedded %5d patients: longest stretch without event processing during a "
+                "rebuild: refresh %6.1f ms (worst %6.1f)  automatic %6.1f ms (worst %6.1f)  "
+                "(target <= 50)  two statements alone %7.1f ms\n",
+                patients, median(refresh), *std::max_element(refresh.begin(), refresh.end()),
+                median(automatic), *std::max_element(automatic.begin(), automatic.end()),
+                median(floor));
+    if (patients == 10000)
+        std::printf("peak resident memory over %d rebuilds of the 10,000-patient board: %.1f MB "
+                    "(target < 150)\n",
+                    2 * rounds, watch.peakMegabytes());
+    std::fflush(stdout);
+}
+
 void stationOnly(int patients) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("bench.fdb"));
@@ -263,7 +342,14 @@ int main(int argc, char** argv) {
         stationOnly(arguments[at + 1].toInt());
         return 0;
     }
+    if (arguments.contains(QStringLiteral("--stretch-only"))) {
+        for (const int patients : {400, 2000, 10000})
+            stretches(patients);
+        return 0;
+    }
     if (!arguments.contains(QStringLiteral("--network-only"))) {
+        for (const int patients : {400, 2000, 10000})
+            stretches(patients);
         embedded(2000, true);
         embedded(400, true);
         embedded(60, true);

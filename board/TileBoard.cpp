@@ -1,12 +1,18 @@
 #include "board/TileBoard.h"
 
+#include "board/BoardReader.h"
+#include "board/HeldAnalysisClick.h"
 #include "platform/services/InputBlocker.h"
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/TileControl.h"
+#include "store/Connection.h"
+#include "store/DbError.h"
 #include "store/Query.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
 #include <string_view>
 #include <unordered_set>
 
@@ -15,6 +21,9 @@ namespace {
 constexpr int ticketPoints = 24;
 constexpr int visitCodePoints = 6;
 constexpr int analysisTypePoints = 20;
+// How soon a held click looks again whether the board is free.
+constexpr int heldClickRetryMs = 20;
+
 // Lets the window system draw the tiles added so far and take the receptionist's clicks.
 void handlePendingMessages() {
     QCoreApplication::processEvents();
@@ -22,7 +31,20 @@ void handlePendingMessages() {
 
 } // namespace
 
-TileBoard::TileBoard(Parts boardParts) : parts(std::move(boardParts)) {}
+TileBoard::TileBoard(Parts boardParts) : parts(std::move(boardParts)) {
+    if (!parts.readInBackground || !parts.boardAnalyses)
+        return;
+    backgroundReader = std::make_unique<BoardReader>(*parts.readInBackground, *parts.patients,
+                                                     *parts.boardAnalyses);
+    // Queued: the reader sends from its own thread. An answer to a request given up is dropped.
+    QObject::connect(backgroundReader.get(), &BoardReader::read, backgroundReader.get(),
+                     [this](const BoardRows& rows) {
+                         if (rows.request == awaitedRead)
+                             arrived = std::make_unique<BoardRows>(rows);
+                     });
+}
+
+TileBoard::~TileBoard() = default;
 
 void TileBoard::applyAreaSettings(TileControl* area, QSize itemSize) {
     area->setItemSize(itemSize);
@@ -79,6 +101,49 @@ void TileBoard::clearBoard() {
     parts.analysisTiles->removeAllTiles();
 }
 
+std::optional<BoardRows> TileBoard::readRows(QDate date) {
+    if (backgroundReader)
+        return readInBackground(date);
+    store::Query& patients = *parts.patients;
+    if (waiting()) {
+        patients.bindDate(0, date);
+        patients.refresh();
+    } else {
+        patients.close();
+        patients.bindDate(0, date);
+        patients.open();
+    }
+    BoardRows rows;
+    rows.patients = patients.rows();
+    if (parts.boardAnalyses) {
+        auto grouped = std::make_shared<AnalysesByVisit>();
+        grouped->load(*parts.boardAnalyses, date);
+        rows.analyses = std::move(grouped);
+    }
+    return rows;
+}
+
+std::optional<BoardRows> TileBoard::readInBackground(QDate date) {
+    awaitedRead = backgroundReader->request(date);
+    arrived.reset();
+    // The window is drawn and takes clicks while the reader reads; a newer request gives this one
+    // up (its answer is dropped when it comes) and reads again.
+    while (!arrived) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (restartRequested)
+            return std::nullopt;
+    }
+    BoardRows rows = std::move(*std::exchange(arrived, nullptr));
+    if (!rows.error.isEmpty()) {
+        // The reader reconnected once already: the window's link is most likely gone too, and the
+        // station's own recovery takes it from here.
+        if (rows.linkLost && parts.readInBackground->isOpen())
+            parts.readInBackground->markLost();
+        throw store::DbError(rows.error.toStdString());
+    }
+    return rows;
+}
+
 bool TileBoard::buildOnce() {
     const QDateTime value = parts.workingDate();
     if (value.isNull()) {
@@ -87,24 +152,19 @@ bool TileBoard::buildOnce() {
         return true;
     }
     // A date field holding a time of day builds the board of that calendar date.
-    store::Query& patients = *parts.patients;
-    if (waiting()) {
-        patients.bindDate(0, value.date());
-        patients.refresh();
-    } else {
-        patients.close();
-        patients.bindDate(0, value.date());
-        patients.open();
-    }
-    if (parts.boardAnalyses)
-        boardRows.load(*parts.boardAnalyses, value.date());
+    std::optional<BoardRows> read = readRows(value.date());
+    if (!read)
+        return false;
+    if (read->analyses)
+        boardRows = std::move(read->analyses);
+    shownPatients = read->patients;
     clearBoard();
-    if (waiting() && patients.recordCount() == 0)
+    const store::Rows rows = std::move(read->patients);
+    if (waiting() && rows.count() == 0)
         return true;
 
     // A visit already on the board gets no second tile: its waiting rows may carry both kinds of
     // waiting mark, which makes the patients query return it twice.
-    const store::Rows rows = patients.rows();
     const int visitColumn = rows.column("COD_RECH");
     // Codes as sent: equal bytes are equal codes, and the views stay valid while `rows` lives.
     std::unordered_set<std::string_view> visitsShown;
@@ -183,7 +243,7 @@ void TileBoard::addAnalysisGroup(Tile* patient, QByteArrayView sentVisit) {
 TileBoard::AnalysisRows TileBoard::analysisRowsOf(const store::DbText& visit,
                                                   QByteArrayView sentVisit) {
     if (parts.boardAnalyses)
-        return {boardRows.rows(), boardRows.rowsOf(sentVisit)};
+        return {boardRows->rows(), boardRows->rowsOf(sentVisit)};
     store::Query& analyses = *parts.analyses;
     analyses.close();
     analyses.bindText(0, visit);
@@ -264,21 +324,25 @@ void TileBoard::rebuildKeepingView() {
     const int remembered = rememberedPatientIndex;
     const int patientScroll = parts.patientTiles->scrollPosition();
     const int analysisScroll = parts.analysisTiles->scrollPosition();
-    // The receptionist sees the old board until the new one is complete; a click meanwhile
-    // would land on a board that is half built.
-    InputBlocker blockInput;
-    parts.patientTiles->setUpdatesEnabled(false);
-    parts.analysisTiles->setUpdatesEnabled(false);
-    struct Shown {
-        TileControl* patients;
-        TileControl* analyses;
-        ~Shown() {
-            patients->setUpdatesEnabled(true);
-            analyses->setUpdatesEnabled(true);
-        }
-    } showAtEnd{parts.patientTiles, parts.analysisTiles};
+    std::optional<HeldAnalysisClick::Click> held;
+    {
+        // The receptionist sees the old board until the new one is complete; a click meanwhile
+        // would land on a board that is half built. An analysis click is kept and taken after.
+        HeldAnalysisClick holdInput(parts.analysisTiles);
+        parts.patientTiles->setUpdatesEnabled(false);
+        parts.analysisTiles->setUpdatesEnabled(false);
+        struct Shown {
+            TileControl* patients;
+            TileControl* analyses;
+            ~Shown() {
+                patients->setUpdatesEnabled(true);
+                analyses->setUpdatesEnabled(true);
+            }
+        } showAtEnd{parts.patientTiles, parts.analysisTiles};
 
-    rebuild();
+        rebuild();
+        held = holdInput.click();
+    }
     int position = -1;
     for (int i = 0; !shown.isEmpty() && i < parts.patientGroup->tileCount(); ++i) {
         Tile* tile = parts.patientGroup->tile(i);
@@ -293,4 +357,34 @@ void TileBoard::rebuildKeepingView() {
         rememberedPatientIndex = remembered == -1 ? -1 : (position != -1 ? position : remembered);
     parts.patientTiles->setScrollPosition(patientScroll);
     parts.analysisTiles->setScrollPosition(analysisScroll);
+    if (held)
+        takeHeldClick(held->keys, held->ticket, held->analysis);
+}
+
+void TileBoard::takeHeldClick(const AnalysisTileKeys& keys, const QString& ticket,
+                              const QString& analysis) {
+    // Taken from the message loop, as a click is, once no build and no call runs: the rebuild
+    // may be one of several in a row, and a call must not start inside another one.
+    QTimer::singleShot(0, parts.analysisTiles, [this, keys, ticket, analysis] {
+        if (building || InputBlocker::active()) {
+            QTimer::singleShot(
+                heldClickRetryMs, parts.analysisTiles,
+                [this, keys, ticket, analysis] { takeHeldClick(keys, ticket, analysis); });
+            return;
+        }
+        TileControl* area = parts.analysisTiles;
+        for (int i = 0; i < area->tileCount(); ++i) {
+            Tile* tile = area->tile(i);
+            const auto tileKeys = tile->userData().value<AnalysisTileKeys>();
+            if (tile->group()->isVisible() && tileKeys.visit == keys.visit &&
+                tileKeys.analysisType == keys.analysisType) {
+                area->click(tile);
+                return;
+            }
+        }
+        if (parts.clickRefused)
+            parts.clickRefused(QStringLiteral("Ticket %1, %2 : n'est plus en attente après la mise "
+                                              "à jour de la liste, il n'est pas appelé")
+                                   .arg(ticket, analysis));
+    });
 }

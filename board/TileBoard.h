@@ -7,13 +7,19 @@
 #include <QDateTime>
 #include <QMetaType>
 #include <functional>
+#include <memory>
+#include <optional>
 
+class BoardReader;
+struct BoardRows;
+class HeldAnalysisClick;
 class Tile;
 class TileControl;
 class TileGroup;
 namespace store {
+class Connection;
 class Query;
-}
+} // namespace store
 
 // The keys a tile carries for the statements run from it, as the bytes the database sent.
 struct PatientTileKeys {
@@ -60,9 +66,18 @@ public:
         // microseconds: a board that builds within this time is drawn once, complete, instead of
         // flashing almost empty. 0: after every patient.
         qint64 messagesEveryMs = 10;
+        // When set (with a board statement), a build runs its statements on a thread of its own,
+        // on an attachment of its own to this connection's database, and the message loop runs
+        // while it waits for the rows; a link the reader finds broken is marked lost here too.
+        // None: the statements run on this thread.
+        store::Connection* readInBackground = nullptr;
+        // An analysis click held during an automatic rebuild whose analysis is no longer on the
+        // new board: what the receptionist is told.
+        std::function<void(const QString&)> clickRefused;
     };
 
     explicit TileBoard(Parts parts);
+    ~TileBoard();
 
     // Builds the whole board (the windows' `Liste_pat`). A build requested while one runs (the
     // main board lets the message loop run while it adds patients) is not nested: the running
@@ -88,6 +103,11 @@ public:
     void selectRememberedPatient();
     // Position of the last clicked patient tile on the main board; -1 when none is remembered.
     int rememberedPatient() const { return rememberedPatientIndex; }
+    // The patient rows of the board as last built from the database; none before the first build
+    // that read them.
+    const std::optional<store::Rows>& patientRows() const { return shownPatients; }
+    // The reader of the board's rows on its own thread; none when the statements run here.
+    const BoardReader* reader() const { return backgroundReader.get(); }
 
     // The tile settings both windows share; only the item size differs.
     static void applyAreaSettings(TileControl* area, QSize itemSize);
@@ -102,6 +122,14 @@ private:
 
     // Returns false when a newer request cut the build short.
     bool buildOnce();
+    // The patient rows and the grouped analysis rows of a date, read here or by the reader; none
+    // when a newer request came while the reader read.
+    std::optional<BoardRows> readRows(QDate date);
+    std::optional<BoardRows> readInBackground(QDate date);
+    // Takes an analysis click held during an automatic rebuild, once the board is free: on the
+    // analysis with the same keys if it is still on the board, else it says why not.
+    void takeHeldClick(const AnalysisTileKeys& keys, const QString& ticket,
+                       const QString& analysis);
     void addPatientTile(const store::Rows& patients, int row);
     void addAnalysisGroup(Tile* patient, QByteArrayView sentVisit);
     void makeAnalysisTiles(int group);
@@ -121,7 +149,13 @@ private:
     int rememberedPatientIndex = 0;
     // A re-selection asked for while a build ran; done when that build completes.
     int pendingSelection = -1;
-    AnalysesByVisit boardRows;
+    std::shared_ptr<const AnalysesByVisit> boardRows = std::make_shared<AnalysesByVisit>();
+    std::optional<store::Rows> shownPatients;
     std::vector<AnalysisRows> groupRows; // by analysis group
     int lastVisitAnalyses = 0;
+    // The answer the running build waits for, and what has come.
+    quint64 awaitedRead = 0;
+    std::unique_ptr<BoardRows> arrived;
+    // Last, so that it stops before the rest goes: its answers reach this board.
+    std::unique_ptr<BoardReader> backgroundReader;
 };

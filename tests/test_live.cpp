@@ -25,6 +25,8 @@ private slots:
     void servedElsewhereLeavesTheBoardAndTheSelectionStays();
     void reviewWindowFollowsToo();
     void rebuildAskedDuringACallWaitsForItsEnd();
+    void analysisClickDuringAnAutomaticRebuild_data();
+    void analysisClickDuringAnAutomaticRebuild();
     void lostLinkGoesOfflineAndComesBackByItself();
 };
 
@@ -182,6 +184,49 @@ void TestLive::rebuildAskedDuringACallWaitsForItsEnd() {
     QCOMPARE(a.tickets(), (QStringList{"1", "007", "A12", "305", "43"}));
     QTRY_VERIFY(!a.window->live().rebuildPending());
     QCOMPARE(a.shownAnalyses(), QStringList{"BIOCHIMIE"});
+}
+
+void TestLive::analysisClickDuringAnAutomaticRebuild_data() {
+    QTest::addColumn<bool>("servedElsewhereFirst");
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("message");
+    // Found again by its keys on the new board: called once the rebuild is complete.
+    QTest::newRow("still waiting") << false << QStringLiteral("True") << QString();
+    // Gone from the new board: said plainly, nothing called here.
+    QTest::newRow("served elsewhere meanwhile")
+        << true << QStringLiteral("True")
+        << QStringLiteral("Ticket 1, HÉMATO : n'est plus en attente après la mise à jour de la "
+                          "liste, il n'est pas appelé");
+}
+
+// A click during an automatic rebuild is never lost without a word.
+void TestLive::analysisClickDuringAnAutomaticRebuild() {
+    QFETCH(bool, servedElsewhereFirst);
+    QFETCH(QString, mark);
+    QFETCH(QString, message);
+    const auto db = morningOnServer(false);
+    StationFixture a(*db);
+    a.clickPatient(0);
+    QCOMPARE(a.shownAnalyses(), (QStringList{"HÉMATO", "BIOCHIMIE"}));
+    if (servedElsewhereFirst)
+        db->execute(QStringLiteral("update LISTE_TIRVO set VALIDE = 'True' where COD_RECH = "
+                                   "'02/03/2026001' and TYPE_PARA = 'HÉMATO'"));
+    feedVisit(*db, QStringLiteral("46"));
+    bool clickedDuringTheRebuild = false;
+    QTimer::singleShot(0, [&] {
+        clickedDuringTheRebuild = a.window->board().isBuilding();
+        QVERIFY(a.clickAnalysis(QStringLiteral("HÉMATO")));
+    });
+    a.window->live().requestRebuild();
+    QVERIFY(clickedDuringTheRebuild);
+    QVERIFY(a.tickets().contains(QStringLiteral("46")));
+    if (message.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(a.player.clips.isEmpty(), false, eventDeadlineMs);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(a.message(), message, eventDeadlineMs);
+    QCOMPARE(a.mark(QStringLiteral("02/03/2026001"), QStringLiteral("HÉMATO")), mark);
+    QCOMPARE(a.player.clips.isEmpty(), servedElsewhereFirst);
+    QCOMPARE(a.callState().lastCall.has_value(), !servedElsewhereFirst);
 }
 
 void TestLive::lostLinkGoesOfflineAndComesBackByItself() {

@@ -60,8 +60,8 @@ void TestStartup::reachesReadyOnAGoodStationFile() {
     QCOMPARE(part<StatusBar>(window, "dxStatusBar1")->panelText(4),
              QStringLiteral("  Accueil 2  "));
     QCOMPARE(part<DateEdit>(window, "cxDateEdit2")->value(), QDateTime(workingDay, QTime(0, 0)));
-    QVERIFY(window.waitingPatients().isOpen());
-    QCOMPARE(window.waitingPatients().recordCount(), 3);
+    QVERIFY(window.waitingPatients().has_value());
+    QCOMPARE(window.waitingPatients()->count(), 3);
     QVERIFY(window.message().isEmpty());
     QVERIFY(!part<QTimer>(window, "Timer1")->isActive());
 }
@@ -100,7 +100,7 @@ void TestStartup::staysInertWhenAStepFails() {
     QVERIFY(!window.message().isEmpty());
     QCOMPARE(part<StatusBar>(window, "dxStatusBar1")->panelText(4).isEmpty(), !connects);
     QCOMPARE(part<DateEdit>(window, "cxDateEdit2")->isEmpty(), !connects);
-    QVERIFY(!window.waitingPatients().isOpen());
+    QVERIFY(!window.waitingPatients().has_value());
 }
 
 void TestStartup::refreshRetriesTheStartUntilReady() {
@@ -119,7 +119,7 @@ void TestStartup::refreshRetriesTheStartUntilReady() {
     window.connection().markLost();
     QTest::mouseClick(part<QPushButton>(window, "cxButton3"), Qt::LeftButton);
     QVERIFY(window.connection().isOpen());
-    QCOMPARE(window.waitingPatients().recordCount(), 3);
+    QCOMPARE(window.waitingPatients()->count(), 3);
 }
 
 void TestStartup::startTimerIsArmedForOneSecond() {
@@ -139,21 +139,21 @@ void TestStartup::f9RebuildsOnlyWithoutAFocusedChild() {
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     fireStartTimer(window);
-    QCOMPARE(window.waitingPatients().recordCount(), 3);
+    QCOMPARE(window.waitingPatients()->count(), 3);
     db.execute(QStringLiteral("insert into LISTE_TIRVO values (9, '02/03/2026009', '9', 'Dupré', "
                               "'Noémie', '2026-03-02', null, 'F', null, 1, 'COAG', 2)"));
 
     // Right after start the date field holds the focus and keeps F9 to itself.
     part<DateEdit>(window, "cxDateEdit2")->setFocus();
     QTest::keyClick(part<DateEdit>(window, "cxDateEdit2")->editor(), Qt::Key_F9);
-    QCOMPARE(window.waitingPatients().recordCount(), 3);
+    QCOMPARE(window.waitingPatients()->count(), 3);
     part<QPushButton>(window, "cxButton3")->setFocus();
     QTest::keyClick(part<QPushButton>(window, "cxButton3"), Qt::Key_F9);
-    QCOMPARE(window.waitingPatients().recordCount(), 3);
+    QCOMPARE(window.waitingPatients()->count(), 3);
 
     window.focusWidget()->clearFocus();
     QTest::keyClick(&window, Qt::Key_F9, Qt::ShiftModifier);
-    QCOMPARE(window.waitingPatients().recordCount(), 4);
+    QCOMPARE(window.waitingPatients()->count(), 4);
 }
 
 void TestStartup::statusBarTexts() {

@@ -54,6 +54,10 @@ TF_liste_patient::TF_liste_patient(Context given, QWidget* over)
         .workingDate = [this] { return cxDateEdit2->value(); },
         .analysisClicked = [this](Tile* tile) { ArticlesClick(tile); },
         .built = {},
+        // Its board reads on this thread: a review day is small, and closing the window while it
+        // waited for rows would delete the board under the wait.
+        .readInBackground = nullptr,
+        .clickRefused = {},
     });
     if (context.live)
         followerId = context.live->follow({[this] { return cxDateEdit2->date(); },

@@ -100,6 +100,10 @@ bool TLISTE_TIRVO::isSecondInstance() const {
     return LMDOneInstance1->anotherInstanceRuns();
 }
 
+const std::optional<store::Rows>& TLISTE_TIRVO::waitingPatients() const {
+    return tiles->patientRows();
+}
+
 QString TLISTE_TIRVO::message() const {
     return dxStatusBar1->panelText(messagePanel);
 }
@@ -125,6 +129,9 @@ void TLISTE_TIRVO::createBoardAndCalls() {
         .workingDate = [this] { return cxDateEdit2->value(); },
         .analysisClicked = [this](Tile* tile) { ArticlesClick(tile); },
         .built = [this] { dxStatusBar1->setPanelText(messagePanel, QString()); },
+        .readInBackground = &UniConnection1,
+        .clickRefused =
+            [this](const QString& text) { dxStatusBar1->setPanelText(messagePanel, text); },
     });
 
     WavePlayer* player = env.player;
@@ -417,9 +424,6 @@ void TLISTE_TIRVO::runStartSteps() {
         journal->setStationName(station.stationName);
         dxStatusBar1->setPanelText(6, localIPv4Address());
         cxDateEdit2->setDate(env.today());
-        Liste_patient->close();
-        Liste_patient->bindDate(0, cxDateEdit2->date());
-        Liste_patient->open();
         Liste_pat();
     } catch (...) {
         state = StartState::Inert;

@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -78,7 +79,8 @@ public:
 
     // What tests and the benchmark look at.
     store::Connection& connection() { return UniConnection1; }
-    const store::Query& waitingPatients() const { return *Liste_patient; }
+    // The waiting patients the board was last built from; none before a build read them.
+    const std::optional<store::Rows>& waitingPatients() const;
     const CallWorkflow& calls() const { return *calling; }
     StationOptions& stationOptions() { return *options; }
     store::CallsTable& callsTable() { return *callRecords; }

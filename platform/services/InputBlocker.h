@@ -10,6 +10,8 @@ class InputBlocker : public QObject {
 public:
     InputBlocker();
     ~InputBlocker() override;
+    // True while one exists: a call or a validation runs.
+    static bool active() { return depth > 0; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
