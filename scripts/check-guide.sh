@@ -130,7 +130,7 @@ inside() {
     local calls_before
     calls_before=$(calls_of_station)
 
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$check/display" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -ac 3>"$check/display" 2>/dev/null &
     poll 100 test -s "$check/display" || fail "Xvfb ne démarre pas"
     export DISPLAY=":$(cat "$check/display")"
     step "le poste démarre dans la session d'accueil (comme par le menu : dossier personnel)"
@@ -139,7 +139,7 @@ inside() {
 
     attached() {
         echo "select 'A=' || trim(MON\$USER) || ' ' || trim(MON\$REMOTE_PROCESS) from MON\$ATTACHMENTS where MON\$REMOTE_PROCESS containing 'appel';" |
-            sql | sed -n 's/^A=//p' >"$check/attachments"
+            sql | sed -n 's/^A=//p' | sed 's/ *$//' >"$check/attachments"
         grep -q "^$expected_user /usr/bin/appel$" "$check/attachments"
     }
     poll 150 attached || {
@@ -147,8 +147,10 @@ inside() {
         fail "le poste n'est pas connecté en $expected_user ($(tr '\n' ';' <"$check/attachments"))"
     }
     step "poste connecté : $(cat "$check/attachments")"
-    # The station registers for the trigger's events: the server then opens its auxiliary port.
-    poll 50 eval "ss -ltn | grep -q ':3051 '" || fail "le port des événements 3051 n'est pas ouvert"
+    # The station registers for the trigger's events: the server listens on its auxiliary port
+    # until the station connects there, then keeps that connection.
+    poll 50 eval "ss -tan | grep -q ':3051 '" || fail "pas de connexion au port des événements 3051"
+    ss -tan | grep ':3051 ' 
 
     # The board and a call, at the points of the main window's layout the end-to-end test uses:
     # the first patient tile (150,70), the first analysis tile (805,70).
@@ -159,7 +161,12 @@ inside() {
         import -window root -crop "1x1+$((X + $1))+$((Y + $2))" +repage -depth 8 txt:- 2>/dev/null |
             sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | head -1
     }
-    tile_drawn() { [ "$(pixel 20 60)" = 135,206,250 ] || [ "$(pixel 20 60)" = 255,182,193 ]; }
+    # A patient tile's colour comes from the call list; the empty board is white.
+    tile_drawn() {
+        local colour
+        colour=$(pixel 20 60)
+        [ -n "$colour" ] && [ "$colour" != 255,255,255 ]
+    }
     poll 150 tile_drawn || {
         import -window root "$check/screenshot.png"
         fail "pas de tuile patient (capture : build-check-guide/root/check/screenshot.png)"
@@ -178,6 +185,18 @@ inside() {
     tail -1 /home/accueil/.local/state/appel/appels.log
     echo "select 'V=' || count(*) from LISTE_TIRVO where VALIDE = 'True' and DAT_VIS >= current_date;" |
         sql | grep -q '^V=[1-9]' || fail "aucune analyse servie aujourd'hui"
+    # Réglages saved in the session (a screen, a sound device) must keep the station's account.
+    step "Réglages (Ctrl+Alt+R), Enregistrer : appel.ini garde le compte du poste"
+    local ini=/home/accueil/.config/appel/appel.ini
+    touch "$check/before-settings"
+    xdotool windowfocus --sync "$(head -1 "$check/window")" key ctrl+alt+r
+    poll 50 xdotool search --name '^Réglages$' >"$check/settings" || fail "« Réglages » ne s'ouvre pas"
+    xdotool windowfocus --sync "$(head -1 "$check/settings")" key Return
+    poll 50 test "$ini" -nt "$check/before-settings" || fail "« Enregistrer » n'écrit pas $ini"
+    if [ "$mode" = station-user ]; then
+        grep -qi "^user=$expected_user$" "$ini" ||
+            fail "après « Enregistrer », $ini n'a plus user= (le poste se connecterait en SYSDBA) : $(tr '\n' ' ' <"$ini")"
+    fi
     import -window root "$check/screenshot.png"
     kill "$station"
     wait "$station" 2>/dev/null || true
@@ -265,6 +284,8 @@ in_root() {
         mount --make-rprivate /
         mount --bind "$1" "$2/var/cache/apt/archives"
         mount -t proc proc "$2/proc"
+        mount -t devpts -o newinstance,ptmxmode=0666 devpts "$2/dev/pts"
+        mount --bind "$2/dev/pts/ptmx" "$2/dev/ptmx"
         target=$2
         shift 2
         exec chroot "$target" "$@"' sh "$archives" "$target" "$@"
@@ -307,7 +328,7 @@ cat >"$target/usr/local/sbin/systemctl" <<'EOF'
 #!/bin/bash
 # check-guide: systemctl for firebird3.0 in a root without systemd.
 pidfile=/run/firebird3.0/fbguard.pid
-running() { [ -f $pidfile ] && kill -0 "$(cat $pidfile)" 2>/dev/null; }
+running() { kill -0 "$(cat $pidfile 2>/dev/null)" 2>/dev/null; }
 stop() {
     running || return 0
     kill "$(cat $pidfile)"
@@ -351,7 +372,7 @@ chmod 644 "$target"/check/blocks/*.sh
     echo "check-guide: no marked block in docs/installation.md" >&2
     exit 1
 }
-tr -dc 'A-Za-z0-9' </dev/urandom | head -c 20 >"$target/check/station.password"
+head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' >"$target/check/station.password"
 cp "$0" "$target/check/check-guide.sh"
 
 # What the guide installs (and the check's own tools), downloaded with the network; the guide

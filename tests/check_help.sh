@@ -7,7 +7,7 @@ help=$("$1" --help) || {
     echo "appel --help failed" >&2
     exit 1
 }
-manual=$(MANWIDTH=200 man -l "$2" 2>/dev/null || cat "$2")
+manual=$(sed 's/\\-/-/g' "$2")
 missing=0
 expect() {
     local where=$1 text=$2 pattern=$3
