@@ -190,7 +190,8 @@ inside() {
     local ini=/home/accueil/.config/appel/appel.ini
     touch "$check/before-settings"
     xdotool windowfocus --sync "$(head -1 "$check/window")" key ctrl+alt+r
-    poll 50 xdotool search --name '^Réglages$' >"$check/settings" || fail "« Réglages » ne s'ouvre pas"
+    # (xdotool matches titles in bytes: the accented letter is left to the wildcard)
+    poll 50 xdotool search --name '^R.*glages$' >"$check/settings" || fail "« Réglages » ne s'ouvre pas"
     xdotool windowfocus --sync "$(head -1 "$check/settings")" key Return
     poll 50 test "$ini" -nt "$check/before-settings" || fail "« Enregistrer » n'écrit pas $ini"
     if [ "$mode" = station-user ]; then
