@@ -61,7 +61,7 @@ inside() {
         no) return 1 ;;
         esac
         command -v appel-calllist >/dev/null &&
-            appel-calllist --help 2>&1 | grep -q create-station-user
+            [[ $(appel-calllist --help 2>&1) == *create-station-user* ]]
     }
     # SYSDBA's password as Debian keeps it on the server.
     sysdba_password() { (. /etc/firebird/3.0/SYSDBA.password && printf '%s' "$ISC_PASSWORD"); }
@@ -108,7 +108,7 @@ inside() {
         done
     done
     [ "$broken" = 0 ] || fail "des liens des documents installés ne mènent nulle part"
-    appel --help | grep -q /etc/appel/ || fail "appel --help ne nomme pas /etc/appel/"
+    [[ $(appel --help) == */etc/appel/* ]] || fail "appel --help ne nomme pas /etc/appel/"
 
     step "le serveur écoute sur toutes les adresses (ss -ltn)"
     ss -ltn
