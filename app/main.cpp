@@ -10,10 +10,16 @@
 
 namespace {
 
-const char* const usage = "Usage: appel [--help | --version]\n"
-                          "Poste d'appel des patients. Lit Ch.txt dans le dossier courant:\n"
-                          "ligne 2 : nom du poste (barre d'état), ligne 4 : base de données\n"
-                          "(chemin local, ou serveur:chemin).\n";
+const char* const usage =
+    "Usage: appel [--help | --version]\n"
+    "Poste d'appel des patients. Lit au démarrage Ch.txt, cherché dans cet ordre :\n"
+    "  1. le dossier courant ;\n"
+    "  2. $XDG_CONFIG_HOME/appel/ (par défaut ~/.config/appel/) ;\n"
+    "  3. /etc/appel/.\n"
+    "Ligne 2 : nom du poste (barre d'état) ; ligne 4 : base de données (chemin local,\n"
+    "serveur:chemin ou serveur:alias).\n"
+    "Réglages : ~/.config/appel/appel.ini ; mot de passe de la base :\n"
+    "~/.config/appel/sysdba.password (première ligne, chmod 600).\n";
 
 // Returns -1 to go on, or the exit code of an option that ends the program before any window.
 int handleOptions(int argc, char** argv) {
