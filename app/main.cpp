@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "platform/services/QtFrench.h"
 #include "platform/services/SingleInstance.h"
 #include "platform/services/TerminationSignal.h"
 #include "platform/widgets/Fonts.h"
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
 
     blockTerminationSignals();
     StationApplication application(argc, argv);
+    if (!installQtFrench(application))
+        std::fputs("appel: traductions françaises de Qt absentes (paquet qt6-translations-l10n)\n",
+                   stderr);
     registerStationFonts();
     quitOnTerminationSignals();
     StationEnvironment environment;
