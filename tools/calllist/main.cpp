@@ -192,8 +192,9 @@ void createDatabase(store::Connection& connection) {
     runTriggerCommand(QStringLiteral("trigger-install"), connection);
 }
 
-// One visit at once, then one every interval, until Ctrl+C or SIGTERM (blocked since the start, so
-// the database library never sees them): the visit being written is finished, the count said.
+// One visit at once, then one every interval, until Ctrl+C or SIGTERM (blocked before the database
+// was opened, so the database library never sees them): the visit being written is finished,
+// and the count said.
 int feed(CallListWriter& writer, DemoVisits& visits, int intervalMs) {
     int added = 0;
     QString failure;
