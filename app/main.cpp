@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "platform/services/QtFrench.h"
 #include "platform/services/SingleInstance.h"
 #include "platform/services/TerminationSignal.h"
 #include "platform/widgets/Fonts.h"
@@ -19,7 +20,8 @@ const char* const usage =
     "Ligne 2 : nom du poste (barre d'état) ; ligne 4 : base de données (chemin local,\n"
     "serveur:chemin ou serveur:alias).\n"
     "Réglages : ~/.config/appel/appel.ini ; mot de passe de la base :\n"
-    "~/.config/appel/sysdba.password (première ligne, chmod 600).\n";
+    "~/.config/appel/database.password, ou son ancien nom sysdba.password\n"
+    "(première ligne, chmod 600).\n";
 
 // Returns -1 to go on, or the exit code of an option that ends the program before any window.
 int handleOptions(int argc, char** argv) {
@@ -45,6 +47,9 @@ int main(int argc, char** argv) {
 
     blockTerminationSignals();
     StationApplication application(argc, argv);
+    if (!installQtFrench(application))
+        std::fputs("appel: traductions françaises de Qt absentes (paquet qt6-translations-l10n)\n",
+                   stderr);
     registerStationFonts();
     quitOnTerminationSignals();
     StationEnvironment environment;

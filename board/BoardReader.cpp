@@ -25,7 +25,7 @@ quint64 BoardReader::request(QDate date) {
     // reaches its database.
     if (!worker.joinable())
         worker = std::thread([this] { work(); });
-    const Request next{++lastNumber, date, window.database(), window.password()};
+    const Request next{++lastNumber, date, window.database(), window.user(), window.password()};
     {
         const std::lock_guard<std::mutex> guard(lock);
         waiting = next;
@@ -63,9 +63,10 @@ BoardRows BoardReader::readOnce(store::Connection& connection, store::Query& pat
     BoardRows rows;
     rows.request = next.number;
     try {
-        if (connection.database() != next.database) {
+        if (connection.database() != next.database || connection.user() != next.user) {
             connection.close();
             connection.setDatabase(next.database);
+            connection.setUser(next.user);
         }
         connection.setPassword(next.password);
         // A link that broke is made again here, as the window's is by its own next statement.

@@ -58,6 +58,7 @@ private:
         quint64 number = 0;
         QDate date;
         QString database;
+        QString user;
         QString password;
     };
     struct Statement {

@@ -83,7 +83,9 @@ QString CallsTable::dateIndexRemoval() {
 bool CallsTable::exists() {
     if (!connection.isOpen())
         throw DbError("Base de données non connectée");
-    if (checkedAttachment == connection.handle())
+    // Asked again while absent, so that a table made while the stations run is filled from the
+    // next call on: one indexed lookup of the system tables per call.
+    if (checkedAttachment == connection.handle() && present)
         return present;
     lookUp.open();
     lookUp.first();

@@ -65,8 +65,8 @@ public:
     static QString dateIndexDefinition();
     static QString dateIndexRemoval();
 
-    // Whether the database has the table. Asked once per connection; asked again after a
-    // reconnection or a failed write.
+    // Whether the database has the table. Once found, asked again only after a reconnection or
+    // a failed write; while it is absent, asked every time.
     bool exists();
 
     // Records one call in a short transaction of its own. Never throws: a failure returns false,

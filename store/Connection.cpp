@@ -65,7 +65,7 @@ QString Connection::password() const {
         return fromEnvironment;
     // A lab's own password, kept in the user's configuration folder, replaces the default.
     const auto fromFile =
-        passwordText == QLatin1String(defaultPassword) ? readPasswordFile() : std::nullopt;
+        passwordText == QLatin1String(defaultPassword) ? readPasswordFiles() : std::nullopt;
     return fromFile.value_or(passwordText);
 }
 
@@ -84,11 +84,12 @@ void Connection::attach(bool createFile, const QString& defaultCharSet) {
         throw DbError("Connexion impossible : aucune base de données indiquée");
     refuseSpecialFile(databaseName);
     const QByteArray passwordBytes = password().toUtf8(); // may refuse the password file
+    const QByteArray userBytes = userText.toUtf8();
     fb::Status status;
     try {
         fb::ParameterBlock dpb(IXpbBuilder::DPB);
         dpb->insertTag(&status, isc_dpb_utf8_filename);
-        dpb->insertString(&status, isc_dpb_user_name, userName);
+        dpb->insertString(&status, isc_dpb_user_name, userBytes.constData());
         dpb->insertString(&status, isc_dpb_password, passwordBytes.constData());
         dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
         dpb->insertInt(&status, isc_dpb_connect_timeout, connectTimeoutSeconds);

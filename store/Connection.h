@@ -18,7 +18,7 @@ class Query;
 // that is committed at once (auto-commit), so each run sees what other stations committed.
 class Connection {
 public:
-    static constexpr const char* userName = "SYSDBA";
+    static constexpr const char* defaultUser = "SYSDBA";
     static constexpr const char* defaultPassword = "masterkey";
 
     Connection();
@@ -29,8 +29,13 @@ public:
     // Blanks and control characters around the database name are removed.
     void setDatabase(const QString& specification);
     QString database() const { return databaseName; }
+    // The user it connects as (the settings' database/user); SYSDBA unless set. Used at the next
+    // open.
+    void setUser(const QString& name) { userText = name; }
+    QString user() const { return userText; }
     // The client library's ISC_PASSWORD environment variable takes precedence over this; a
-    // password file in the configuration folder (PasswordFile.h) replaces the default.
+    // password file in the configuration folder (PasswordFile.h) replaces the default, whatever
+    // the user.
     void setPassword(const QString& password) { passwordText = password; }
     QString password() const;
 
@@ -63,6 +68,7 @@ private:
     void unregisterQuery(Query* query) { queries.erase(query); }
 
     QString databaseName;
+    QString userText = QString::fromLatin1(defaultUser);
     QString passwordText = QString::fromLatin1(defaultPassword);
     fb::Ref<Firebird::IAttachment> attachment;
     bool lost = false;

@@ -19,11 +19,20 @@ DbError refused(const QString& path, const QString& why) {
 
 } // namespace
 
-QString passwordFilePath() {
+QStringList passwordFilePaths() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (base.isEmpty())
         base = QDir::home().filePath(QStringLiteral(".config"));
-    return QDir(base).filePath(QStringLiteral("appel/sysdba.password"));
+    const QDir folder(QDir(base).filePath(QStringLiteral("appel")));
+    return {folder.filePath(QStringLiteral("database.password")),
+            folder.filePath(QStringLiteral("sysdba.password"))};
+}
+
+std::optional<QString> readPasswordFiles() {
+    for (const QString& path : passwordFilePaths())
+        if (std::optional<QString> password = readPasswordFile(path))
+            return password;
+    return std::nullopt;
 }
 
 std::optional<QString> readPasswordFile(const QString& path) {

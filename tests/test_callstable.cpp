@@ -71,6 +71,7 @@ private slots:
     void feederCommands();
     void demoCallsMatchServedRows();
     void stationWritesOneRowPerCallRecallAndUnvalidation();
+    void tableMadeWhileTheStationRunsIsFilled();
 };
 
 void TestCallsTable::absentTable() {
@@ -86,8 +87,8 @@ void TestCallsTable::absentTable() {
     QVERIFY(!store::CallsTable(connection).exists());
 
     StatisticsWindow window(connection, morningDate);
-    QVERIFY(
-        window.message().contains(QStringLiteral("calllist create-calls ") + db.specification()));
+    QVERIFY(window.message().contains(QStringLiteral("appel-calllist create-calls ") +
+                                      db.specification()));
     QCOMPARE(window.figures().registered, 0);
 }
 
@@ -340,6 +341,19 @@ void TestCallsTable::stationWritesOneRowPerCallRecallAndUnvalidation() {
     QTest::mouseClick(part<QToolButton>(*review, "cxButton2"), Qt::LeftButton);
     delete review;
     QCOMPARE(kindsWritten(db), (QStringList{"APPEL", "RAPPEL", "DEVALIDATION"}));
+    QVERIFY(station.message().isEmpty());
+}
+
+// A lab runs create-calls while its stations run: their next calls are recorded, no restart.
+void TestCallsTable::tableMadeWhileTheStationRunsIsFilled() {
+    TestDatabase db({"calling_morning.sql"});
+    StationFixture station(db);
+    station.openDisplay();
+    station.clickPatient(0);
+    QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
+    db.execute(store::CallsTable::definition());
+    station.recall();
+    QCOMPARE(kindsWritten(db), QStringList{"RAPPEL"});
     QVERIFY(station.message().isEmpty());
 }
 

@@ -14,7 +14,7 @@ using namespace store;
 
 namespace {} // namespace
 
-// SYSDBA's password from the configuration folder, refused when other users may read it.
+// The database password from the configuration folder, refused when other users may read it.
 class TestPasswordFile : public QObject {
     Q_OBJECT
 private slots:
@@ -23,21 +23,25 @@ private slots:
     void reading_data();
     void reading();
     void connectionTakesThePassword();
+    void whichFileGives_data();
+    void whichFileGives();
 };
 
 void TestPasswordFile::folder_data() {
     QTest::addColumn<QByteArray>("configHome");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("XDG_CONFIG_HOME") << QByteArray("/cfg") << "/cfg/appel/sysdba.password";
-    QTest::newRow("home") << QByteArray() << "/home/lab/.config/appel/sysdba.password";
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("XDG_CONFIG_HOME") << QByteArray("/cfg") << "/cfg/appel/";
+    QTest::newRow("home") << QByteArray() << "/home/lab/.config/appel/";
 }
 
 void TestPasswordFile::folder() {
     QFETCH(QByteArray, configHome);
-    QFETCH(QString, expected);
+    QFETCH(QString, folder);
     ScopedVariable config("XDG_CONFIG_HOME", configHome);
     ScopedVariable home("HOME", "/home/lab");
-    QCOMPARE(passwordFilePath(), expected);
+    // The general name first; the older one is read still.
+    QCOMPARE(passwordFilePaths(), (QStringList{folder + QStringLiteral("database.password"),
+                                               folder + QStringLiteral("sysdba.password")}));
 }
 
 void TestPasswordFile::reading_data() {
@@ -115,6 +119,39 @@ void TestPasswordFile::connectionTakesThePassword() {
     } catch (const DbError& error) {
         QVERIFY2(QByteArray(error.what()).contains("chmod 600"), error.what());
     }
+}
+
+void TestPasswordFile::whichFileGives_data() {
+    QTest::addColumn<QByteArray>("general"); // database.password; null: no file
+    QTest::addColumn<QByteArray>("older");   // sysdba.password; null: no file
+    QTest::addColumn<QString>("expected");   // "<none>": the default stays
+    QTest::newRow("older name only") << QByteArray() << QByteArray("old\n") << "old";
+    QTest::newRow("general name only") << QByteArray("new\n") << QByteArray() << "new";
+    QTest::newRow("both: the general one") << QByteArray("new\n") << QByteArray("old\n") << "new";
+    QTest::newRow("empty general one") << QByteArray("\n") << QByteArray("old\n") << "old";
+    QTest::newRow("neither") << QByteArray() << QByteArray() << "<none>";
+}
+
+void TestPasswordFile::whichFileGives() {
+    QFETCH(QByteArray, general);
+    QFETCH(QByteArray, older);
+    QFETCH(QString, expected);
+    QTemporaryDir config;
+    QVERIFY(QDir(config.path()).mkpath(QStringLiteral("appel")));
+    const std::pair<const char*, QByteArray> files[] = {{"appel/database.password", general},
+                                                        {"appel/sysdba.password", older}};
+    for (const auto& [name, content] : files) {
+        if (content.isNull())
+            continue;
+        const QString path = config.filePath(QLatin1String(name));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        QVERIFY(chmod(QFile::encodeName(path), 0600) == 0);
+    }
+    ScopedVariable configHome("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    QCOMPARE(readPasswordFiles().value_or(QStringLiteral("<none>")), expected);
 }
 
 STATION_TEST_MAIN(TestPasswordFile)

@@ -42,6 +42,7 @@ private slots:
         QCOMPARE(defaults.leadInMs, 0);
         QVERIFY(defaults.recordings.isEmpty());
         QCOMPARE(defaults.device, QStringLiteral("default"));
+        QCOMPARE(defaults.databaseUser, QStringLiteral("SYSDBA"));
     }
 
     void roundTrip() {
@@ -53,6 +54,7 @@ private slots:
         s.leadInMs = 1500;
         s.recordings = QStringLiteral("/srv/voix du labo, 2026");
         s.device = QStringLiteral("hdmi:CARD=PCH,DEV=0");
+        s.databaseUser = QStringLiteral("POSTE_ACCUEIL");
         const QString path = work.filePath(QStringLiteral("sub/dir/appel.ini"));
         QCOMPARE(saveSettings(path, s), QString());
         const LoadedSettings loaded = loadSettings(path);
@@ -69,13 +71,16 @@ private slots:
                                                             "language=fr\n"
                                                             "chime=false\n"
                                                             "leadInMs=800\n"
-                                                            "device=plughw:1,0\n"));
+                                                            "device=plughw:1,0\n"
+                                                            "[database]\n"
+                                                            "user=poste1\n"));
         QVERIFY(loaded.problems.isEmpty());
         QVERIFY(loaded.settings.recentCalls);
         QCOMPARE(loaded.settings.screen, QStringLiteral("DP-2"));
         QCOMPARE(loaded.settings.language, AnnounceLanguage::French);
         QCOMPARE(loaded.settings.leadInMs, 800);
         QCOMPARE(loaded.settings.device, QStringLiteral("plughw:1,0"));
+        QCOMPARE(loaded.settings.databaseUser, QStringLiteral("poste1"));
     }
 
     void badValueFallsBackToItsDefault_data() {
@@ -92,6 +97,7 @@ private slots:
         QTest::newRow("lead-in text")
             << QByteArray("[announce]\nleadInMs=beaucoup\n") << "announce/leadInMs";
         QTest::newRow("empty device") << QByteArray("[announce]\ndevice=\n") << "announce/device";
+        QTest::newRow("empty user") << QByteArray("[database]\nuser=\n") << "database/user";
         QTest::newRow("control character")
             << QByteArray("[display]\nscreen=\"HDMI\\x1b\"\n") << "display/screen";
     }

@@ -141,6 +141,23 @@ private slots:
         QCOMPARE(player.clips, (QStringList{"SILENCE", "TADKIRA", "FA7", "TICKET", "FR7"}));
     }
 
+    // The lab's IT writes database/user by hand; a receptionist's save must not take it back to
+    // SYSDBA.
+    void savingKeepsWhatTheDialogDoesNotShow() {
+        QDir().mkpath(work.filePath(QStringLiteral("appel")));
+        writeFile(ini, "[database]\nuser=POSTE_ACCUEIL\n");
+        Recorder player;
+        QWidget window;
+        StationOptions options(player, ini, &window);
+        QPointer<SettingsDialog> dialog = options.openDialog();
+        dialog->chime->setChecked(true);
+        dialog->buttons->button(QDialogButtonBox::Save)->click();
+        QTRY_VERIFY(!dialog);
+        const LoadedSettings saved = loadSettings(ini);
+        QVERIFY(saved.settings.chime);
+        QCOMPARE(saved.settings.databaseUser, QStringLiteral("POSTE_ACCUEIL"));
+    }
+
     void cancelKeepsEverything() {
         Recorder player;
         QWidget window;

@@ -32,7 +32,7 @@ void concurrentUpdate(const QString& database, const char* sql, std::promise<voi
     ThrowStatusWrapper status(master->getStatus());
     IXpbBuilder* dpb =
         master->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(&status, isc_dpb_user_name, Connection::userName);
+    dpb->insertString(&status, isc_dpb_user_name, Connection::defaultUser);
     const QByteArray password = qgetenv("ISC_PASSWORD");
     dpb->insertString(&status, isc_dpb_password,
                       password.isEmpty() ? Connection::defaultPassword : password.constData());

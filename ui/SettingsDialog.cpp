@@ -36,7 +36,7 @@ QComboBox* choices(QWidget* parent, QStringList items, const QString& current) {
 
 SettingsDialog::SettingsDialog(const StationSettings& current, const QStringList& fileProblems,
                                const QString& fileName, Services services, QWidget* parent)
-    : QDialog(parent), services(std::move(services)) {
+    : QDialog(parent), services(std::move(services)), opened(current) {
     setWindowTitle(QStringLiteral("Réglages"));
     setMinimumWidth(560);
     auto* column = new QVBoxLayout(this);
@@ -139,7 +139,7 @@ QWidget* SettingsDialog::createRecordingsBox(const StationSettings& current) {
 }
 
 StationSettings SettingsDialog::settings() const {
-    StationSettings s;
+    StationSettings s = opened;
     s.recentCalls = recentCalls->isChecked();
     const QString screenName = screen->currentText().trimmed();
     s.screen = screenName == automaticScreen ? QString() : screenName;

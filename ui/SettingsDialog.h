@@ -37,7 +37,8 @@ public:
     SettingsDialog(const StationSettings& current, const QStringList& fileProblems,
                    const QString& fileName, Services services, QWidget* parent = nullptr);
 
-    // The settings as the controls show them.
+    // The settings as the controls show them; the keys it has no control for (database/user)
+    // as they were.
     StationSettings settings() const;
 
     static constexpr int sampleTicket = 123;
@@ -65,4 +66,5 @@ private:
     void saveAndClose();
 
     Services services;
+    StationSettings opened;
 };

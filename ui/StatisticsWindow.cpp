@@ -217,7 +217,7 @@ void StatisticsWindow::reload() {
             return showMessage(
                 QStringLiteral("Les appels ne sont pas enregistrés dans cette base : il n'y a pas "
                                "encore de table des appels.\n\nPour l'ajouter, lancez une fois sur "
-                               "la base du laboratoire :\n    calllist create-calls %1\npuis "
+                               "la base du laboratoire :\n    appel-calllist create-calls %1\npuis "
                                "rouvrez cette fenêtre. Les postes y inscrivent alors chaque "
                                "appel, rappel et dévalidation.")
                     .arg(connection.database()));

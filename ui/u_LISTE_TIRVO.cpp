@@ -418,6 +418,7 @@ void TLISTE_TIRVO::runStartSteps() {
             store::readStationFile(store::stationFileFolders(env.workingFolder));
         lines = station.lines;
         UniConnection1.setDatabase(station.databaseSpecification);
+        UniConnection1.setUser(options->settings().databaseUser);
         UniConnection1.open();
         UniConnection1.setAutoCommit(true);
         dxStatusBar1->setPanelText(4, station.stationName);

@@ -18,6 +18,7 @@ const char* const keyChime = "announce/chime";
 const char* const keyLeadIn = "announce/leadInMs";
 const char* const keyRecordings = "announce/recordings";
 const char* const keyDevice = "announce/device";
+const char* const keyDatabaseUser = "database/user";
 
 // QSettings turns a value with commas into a list; the station's values are plain texts.
 QString text(const QSettings& ini, const char* key) {
@@ -140,6 +141,7 @@ LoadedSettings loadSettings(const QString& file) {
     read.readLeadIn(s.leadInMs);
     read.readText(keyRecordings, s.recordings, true);
     read.readText(keyDevice, s.device, false);
+    read.readText(keyDatabaseUser, s.databaseUser, false);
     return loaded;
 }
 
@@ -155,6 +157,7 @@ QString saveSettings(const QString& file, const StationSettings& s) {
     ini.setValue(QLatin1String(keyLeadIn), s.leadInMs);
     ini.setValue(QLatin1String(keyRecordings), s.recordings);
     ini.setValue(QLatin1String(keyDevice), s.device);
+    ini.setValue(QLatin1String(keyDatabaseUser), s.databaseUser);
     ini.sync();
     if (ini.status() != QSettings::NoError)
         return QStringLiteral("Impossible d'écrire %1.").arg(file);

@@ -16,6 +16,9 @@ struct StationSettings {
     int leadInMs = 0;                                     // announce/leadInMs, 0 to 3000
     QString recordings;                         // announce/recordings: a folder; empty: none
     QString device = QStringLiteral("default"); // announce/device: an ALSA device name
+    // database/user: the Firebird user the station connects as; the password comes from the
+    // password file or ISC_PASSWORD.
+    QString databaseUser = QStringLiteral("SYSDBA");
 
     static constexpr int maxLeadInMs = 3000;
 

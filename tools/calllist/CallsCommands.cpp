@@ -1,5 +1,6 @@
 #include "CallsCommands.h"
 
+#include "StationAccess.h"
 #include "store/CallsTable.h"
 #include "store/Connection.h"
 #include "store/DbError.h"
@@ -46,6 +47,7 @@ bool isCallsCommand(const QString& command) {
 void createCallsTable(store::Connection& connection) {
     connection.executeScript(store::CallsTable::definition());
     addDateIndex(connection);
+    stationAccess::grantToStations(connection);
 }
 
 int runCallsCommand(const QString& command, store::Connection& connection) {
@@ -54,12 +56,13 @@ int runCallsCommand(const QString& command, store::Connection& connection) {
     if (command == QLatin1String("create-calls")) {
         if (present) {
             addDateIndex(connection);
+            stationAccess::grantToStations(connection);
             std::printf("La table des appels existe déjà.\n");
             return 0;
         }
         createCallsTable(connection);
         std::printf("Table des appels créée : chaque poste y inscrit ses appels dès son prochain "
-                    "démarrage.\n");
+                    "appel.\n");
         return 0;
     }
     if (dateIndexes(connection).second > 0)
