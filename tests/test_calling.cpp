@@ -43,6 +43,7 @@ private slots:
     void failedUpdateIsShownAndCanBeValidatedLater();
     void closingTheDisplayClearsTheFlag();
     void callDuringABuildSelectsThePatientOnTheFinishedBoard();
+    void journalThatCannotBeWrittenIsShownUntilItIsAgain();
 };
 
 void TestCalling::ticketNumber_data() {
@@ -290,6 +291,35 @@ void TestCalling::callDuringABuildSelectsThePatientOnTheFinishedBoard() {
     QCOMPARE(station.selectedPatient(), 0);
     QCOMPARE(station.shownAnalyses(), QStringList{"BIOCHIMIE"});
     QCOMPARE(station.window->board().rememberedPatient(), -1);
+}
+
+void TestCalling::journalThatCannotBeWrittenIsShownUntilItIsAgain() {
+    TestDatabase db({"calling_morning.sql"});
+    StationFixture station(db);
+    // A file where the journal's folder goes: refused for root too.
+    const QString folder = QDir(db.folder()).filePath(QStringLiteral("journal"));
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto* indicator = part<QLabel>(*station.window, "journalIndicator");
+    QVERIFY(indicator->isHidden());
+
+    station.clickPatient(0);
+    QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
+    QVERIFY(!indicator->isHidden());
+    QVERIFY2(indicator->toolTip().startsWith(
+                 QStringLiteral("Journal des appels non écrit : dossier %1").arg(folder)),
+             qPrintable(indicator->toolTip()));
+    QVERIFY(indicator->text().startsWith(QStringLiteral("Journal des appels non écrit")));
+    // The rebuild that clears the message panel leaves it.
+    station.refresh();
+    QVERIFY(station.message().isEmpty());
+    QVERIFY(!indicator->isHidden());
+
+    QVERIFY(blocker.remove());
+    station.clickPatient(0);
+    QVERIFY(station.clickAnalysis(QStringLiteral("BIOCHIMIE")));
+    QVERIFY(indicator->isHidden());
 }
 
 STATION_TEST_MAIN(TestCalling)
