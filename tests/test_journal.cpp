@@ -1,5 +1,6 @@
 // The journal of calls: its lines, its rotation, and what a folder or disk that refuses does.
 
+#include "SmallDisk.h"
 #include "StationTestMain.h"
 #include "platform/services/CallJournal.h"
 
@@ -9,7 +10,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,28 +244,6 @@ void TestJournal::rotationNeverFollowsALink() {
         QVERIFY(!QFileInfo(folder + QLatin1String(older)).isSymLink());
 }
 
-namespace {
-
-// A small file system of its own, so that the disk can be filled; root only.
-class SmallDisk {
-public:
-    explicit SmallDisk(const QString& path) : where(QFile::encodeName(path)) {
-        mounted = mount("appel-test", where.constData(), "tmpfs", 0, "size=64k,mode=0700") == 0;
-    }
-    ~SmallDisk() {
-        if (mounted)
-            umount2(where.constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool mounted = false;
-
-private:
-    QByteArray where;
-};
-
-} // namespace
-
 void TestJournal::fullDiskIsReportedUntilALineIsWritten() {
     QTemporaryDir dir;
     SmallDisk disk(dir.path());
@@ -281,13 +259,7 @@ void TestJournal::fullDiskIsReportedUntilALineIsWritten() {
     };
     call();
     const QString filler = dir.filePath(QStringLiteral("filler"));
-    {
-        QFile file(filler);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, 'x');
-        while (file.write(block) == block.size() && file.flush()) {
-        }
-    }
+    QVERIFY(disk.fill(filler));
     // The log's last page still takes a few lines; the one that runs past it is refused.
     while (reports.isEmpty() && ticket < 1000)
         call();
