@@ -10,5 +10,9 @@ double median(std::vector<double> values);
 // This process's resident memory, from /proc/self/status.
 double residentMegabytes();
 
+// User plus system time of a process (all its threads), in seconds, from /proc/PID/stat as top
+// reads it; 0 once it is gone.
+double cpuSecondsOf(long long pid);
+
 // Widgets are drawn off screen when there is no screen to draw on.
 void useOffscreenWithoutScreen();

@@ -3,6 +3,7 @@
 // processor time every second, then checks every station's final board against the database and
 // that no analysis was called twice, and prints a table.
 
+#include "BenchSupport.h"
 #include "Scale.h"
 #include "store/Connection.h"
 #include "store/Query.h"
@@ -20,7 +21,6 @@
 #include <QTest>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -31,20 +31,6 @@ bool serverAnswers() {
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), 3050);
     return socket.waitForConnected(2000);
-}
-
-// User plus system time of a process, in seconds; 0 once it is gone.
-double cpuSecondsOf(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    // The fields after the command name, which may hold spaces: utime and stime are 14 and 15.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) /
-           double(sysconf(_SC_CLK_TCK));
 }
 
 // The server's processes (the guardian's child, named "firebird").

@@ -4,7 +4,9 @@
 //   trigger's events and with the periodic check, against the floor of a plain rebuild (F9)
 //   measured in the same rounds;
 // - the periodic check's own statement;
-// - the idle station's processor use over a minute, with and without the trigger;
+// - the idle station's processor use over a minute, with and without the trigger: the station
+//   program itself, started headless as a child process and seen from outside as top sees it,
+//   beside a bare Qt event loop process measured the same way over the same minute;
 // - resident memory after many automatic rebuilds.
 // Usage: bench_live [patients] [rebuilds] [idle seconds]
 
@@ -17,19 +19,23 @@
 #include "platform/widgets/TileControl.h"
 #include "store/ChangeCheck.h"
 #include "store/ChangeTrigger.h"
+#include "store/Query.h"
 #include "ui/Afficher_Numero.h"
 #include "ui/u_LISTE_TIRVO.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
@@ -37,11 +43,88 @@ const QDate workingDay(2026, 3, 2);
 constexpr int analysesPerPatient = 5;
 constexpr int rounds = 11;
 
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+const char* const bareEventLoopOption = "--bare-event-loop";
+// From its start to a board built and followed, with time to spare.
+constexpr int settleSeconds = 10;
+
+// The idle floor: a process that shows a window and runs Qt's event loop, nothing else.
+int bareEventLoop(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QWidget window;
+    window.show();
+    return application.exec();
+}
+
+struct IdleUse {
+    double station = 0; // percent of one core
+    double floor = 0;
+};
+
+// The station program as a lab starts it, headless, in the folder of its station file, and the
+// bare event loop, side by side; once settled, their processor time over the same quiet window.
+// Whether a process holds an attachment to the database: a station that started and follows it.
+bool attached(const QString& database, qint64 pid) {
+    store::Connection connection;
+    connection.setDatabase(database);
+    connection.open();
+    store::Query count(connection, {QStringLiteral("select count(*) as N from MON$ATTACHMENTS "
+                                                   "where MON$REMOTE_PID = :PID")});
+    count.bindInteger(0, pid);
+    count.open();
+    return count.fieldInteger("N") > 0;
+}
+
+IdleUse idleFromOutside(const QString& folder, const QString& database, int seconds) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Its own journal, settings and single-instance socket, away from the user's.
+    for (const char* name : {"XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString path = QDir(folder).filePath(QString::fromLatin1(name).toLower());
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner);
+        environment.insert(QString::fromLatin1(name), path);
+    }
+    const QString binaries = QCoreApplication::applicationDirPath();
+    QProcess station;
+    QProcess floor;
+    for (QProcess* process : {&station, &floor}) {
+        process->setProcessEnvironment(environment);
+        process->setWorkingDirectory(folder);
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+    station.start(QDir(binaries).filePath(QStringLiteral("../app/appel")), {});
+    floor.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(bareEventLoopOption)});
+    if (!station.waitForStarted() || !floor.waitForStarted()) {
+        std::fprintf(stderr, "bench_live: cannot start %s\n",
+                     qPrintable(station.state() == QProcess::NotRunning ? station.program()
+                                                                        : floor.program()));
+        return {};
+    }
+    QTest::qWait(settleSeconds * 1000);
+    if (!attached(database, station.processId()))
+        std::fprintf(stderr, "bench_live: the station did not reach its database; its figure is "
+                             "not that of a station following the call list\n");
+    const double stationBefore = cpuSecondsOf(station.processId());
+    const double floorBefore = cpuSecondsOf(floor.processId());
+    QElapsedTimer clock;
+    clock.start();
+    // This process sleeps meanwhile: nothing of it is counted, nothing of it disturbs them.
+    QThread::sleep(static_cast<unsigned long>(seconds));
+    const double elapsed = clock.nsecsElapsed() / 1e9;
+    IdleUse use{100.0 * (cpuSecondsOf(station.processId()) - stationBefore) / elapsed,
+                100.0 * (cpuSecondsOf(floor.processId()) - floorBefore) / elapsed};
+    if (station.state() != QProcess::Running)
+        std::fprintf(stderr, "bench_live: the station ended during the measure\n");
+    for (QProcess* process : {&station, &floor}) {
+        process->terminate();
+        if (!process->waitForFinished(10000))
+            process->kill();
+        process->waitForFinished();
+    }
+    return use;
 }
 
 CallListRow visitRow(int patient, const QString& type) {
@@ -109,14 +192,6 @@ Latency changeToBoard(Station& station, CallListWriter& writer, int& nextPatient
     return {median(changes), median(floors)};
 }
 
-double idleCpuPercent(int seconds) {
-    const double before = cpuSeconds();
-    QElapsedTimer clock;
-    clock.start();
-    QTest::qWait(seconds * 1000);
-    return 100.0 * (cpuSeconds() - before) / (clock.nsecsElapsed() / 1e9);
-}
-
 double checkMilliseconds(const QString& database) {
     store::Connection connection;
     connection.setDatabase(database);
@@ -135,6 +210,8 @@ double checkMilliseconds(const QString& database) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], bareEventLoopOption) == 0)
+        return bareEventLoop(argc, argv);
     useOffscreenWithoutScreen();
     StationApplication application(argc, argv);
     registerStationFonts();
@@ -158,23 +235,7 @@ int main(int argc, char** argv) {
     int nextPatient = patients + 1;
 
     std::printf("patients %d x %d analyses, server on loopback\n", patients, analysesPerPatient);
-    double idleFloor = 0;
-    {
-        // The floor: the same windows shown and idle, following nothing (no station file, so
-        // the start stops before connecting).
-        QTemporaryDir empty;
-        StationEnvironment environment;
-        environment.workingFolder = empty.path();
-        environment.splashPauseMs = 0;
-        environment.journalFolder = folder.filePath(QStringLiteral("journal"));
-        TFAfficher_Numero display;
-        TLISTE_TIRVO window(environment);
-        window.attachDisplay(&display);
-        window.show();
-        QTest::qWait(1500);
-        idleFloor = idleCpuPercent(idleSeconds);
-    }
-    double idleWithEvents = 0;
+    const IdleUse idleWithEvents = idleFromOutside(folder.path(), database, idleSeconds);
     {
         Station station(folder.path());
         if (!station.window->live().usesEvents())
@@ -183,7 +244,6 @@ int main(int argc, char** argv) {
         const Latency latency = changeToBoard(station, writer, nextPatient);
         std::printf("change -> board drawn, events:       %.1f ms (floor, F9 rebuild: %.1f ms)\n",
                     latency.change, latency.floor);
-        idleWithEvents = idleCpuPercent(idleSeconds);
 
         LiveBoard& live = station.window->live();
         const double memoryStart = residentMegabytes();
@@ -202,16 +262,19 @@ int main(int argc, char** argv) {
                     rebuilds);
     }
     store::changeTrigger::remove(feeder);
+    const IdleUse idleChecking = idleFromOutside(folder.path(), database, idleSeconds);
     {
         Station station(folder.path());
         const Latency latency = changeToBoard(station, writer, nextPatient);
         std::printf("change -> board drawn, check every %d ms: %.1f ms (floor: %.1f ms)\n",
                     LiveBoard::checkPeriodMs, latency.change, latency.floor);
         std::printf("the check's statement:               %.2f ms\n", checkMilliseconds(database));
-        std::printf("idle processor use over %d s:        %.3f %% with the trigger, %.3f %% "
-                    "without (target < 0.5 %%); floor, a station that follows nothing: "
-                    "%.3f %%\n",
-                    idleSeconds, idleWithEvents, idleCpuPercent(idleSeconds), idleFloor);
     }
+    std::printf("idle processor use over %d s, the station program seen from outside (target "
+                "< 0.5 %% of a core):\n"
+                "  with the trigger:    %.3f %% (floor, a bare Qt event loop process: %.3f %%)\n"
+                "  without the trigger: %.3f %% (floor: %.3f %%)\n",
+                idleSeconds, idleWithEvents.station, idleWithEvents.floor, idleChecking.station,
+                idleChecking.floor);
     return 0;
 }

@@ -29,6 +29,16 @@ void handlePendingMessages() {
     QCoreApplication::processEvents();
 }
 
+// A row without a colour keeps the tile's default fill: read as 0 it would be black under black
+// text.
+void fillFromRow(Tile* tile, const store::Rows& rows, int row, int column) {
+    if (rows.isNull(row, column))
+        return;
+    const QColor fill = winColor(rows.integer(row, column));
+    tile->setGradientBeginColor(fill);
+    tile->setGradientEndColor(fill);
+}
+
 } // namespace
 
 TileBoard::TileBoard(Parts boardParts) : parts(std::move(boardParts)) {
@@ -193,12 +203,10 @@ bool TileBoard::buildOnce() {
 
 void TileBoard::addPatientTile(const store::Rows& patients, int row) {
     const QString ticket = patients.text(row, patients.column("NUM_PAS"));
-    const QColor fill = winColor(patients.integer(row, patients.column("COLOR_SEXE")));
     const int visitColumn = patients.column("COD_RECH");
     Tile* tile = parts.patientTiles->addTile(parts.patientGroup);
     tile->setSize(TileSize::Large);
-    tile->setGradientBeginColor(fill);
-    tile->setGradientEndColor(fill);
+    fillFromRow(tile, patients, row, patients.column("COLOR_SEXE"));
     tile->setFontColor(Qt::black);
 
     tile->setText(0, ticket);
@@ -270,11 +278,9 @@ void TileBoard::makeAnalysisTiles(int group) {
 void TileBoard::addAnalysisTile(TileGroup* group, const store::Rows& rows, int row) {
     const int visitColumn = rows.column("COD_RECH");
     const int typeColumn = rows.column("TYPE_PARA");
-    const QColor fill = winColor(rows.integer(row, rows.column("COLOR")));
     Tile* tile = parts.analysisTiles->addTile(group);
     tile->setSize(TileSize::Regular);
-    tile->setGradientBeginColor(fill);
-    tile->setGradientEndColor(fill);
+    fillFromRow(tile, rows, row, rows.column("COLOR"));
     tile->setFontColor(Qt::black);
     tile->setText(0, rows.text(row, rows.column("NUM_PAS")));
     tile->setTextPlacement(0, TilePlacement::TopLeft);

@@ -3,22 +3,76 @@
 # shared database. Runs as root.
 #
 #   start   SYSDBA gets the password in ISC_PASSWORD, or else a new random one; either way it is
-#           kept in $password_file (root only). Prints nothing when a server already answers
+#           kept in the password file (root only). Prints nothing when a server already answers
 #           with that password.
-#   stop    stops the server that `start` started (by its recorded pid), nothing else.
-#   running succeeds when the server that `start` started still runs.
+#   stop    stops the server that `start` started on that port (by its recorded pid), nothing
+#           else.
+#   running succeeds when the server that `start` started on that port still runs.
+#   password-file  prints where that server's password is kept.
+#
+# --port N (or FIREBIRD_TEST_PORT) chooses the port, 3050 by default; events use the next port
+# (FIREBIRD_TEST_AUX_PORT chooses another). Each port keeps its own state, so servers on several
+# ports run side by side and each `stop` stops only its own. On 3050 runs the system's Firebird
+# server with its configuration; its pid is kept in /run/appel-test-server/ and its password in
+# /var/lib/appel-test-server/sysdba.password. A server on another port N runs from a folder of
+# its own, /var/lib/appel-test-server-N/ (configuration, security database, locks, and the
+# password in private/), with its pid in /run/appel-test-server-N/.
 #
 # What root keeps (pid, password) lives in folders only root can write; paths the `firebird`
-# user can write (/tmp/firebird) are never followed through symbolic links.
+# user can write (/tmp/firebird, the lock folders) are never followed through symbolic links.
 set -euo pipefail
 
-state_dir=/run/appel-test-server
+usage() {
+    echo "usage: $0 [--port N] start|stop|running|password-file" >&2
+    exit 2
+}
+
+port=${FIREBIRD_TEST_PORT:-3050}
+command=
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --port)
+        [ $# -ge 2 ] || usage
+        port=$2
+        shift 2
+        ;;
+    --port=*)
+        port=${1#--port=}
+        shift
+        ;;
+    start | stop | running | password-file)
+        command=$1
+        shift
+        ;;
+    *) usage ;;
+    esac
+done
+[[ "$port" =~ ^[1-9][0-9]{0,4}$ ]] && [ "$port" -lt 65535 ] || usage
+aux_port=${FIREBIRD_TEST_AUX_PORT:-$((port + 1))}
+[[ "$aux_port" =~ ^[1-9][0-9]{0,4}$ ]] && [ "$aux_port" -le 65535 ] || usage
+
+system_root=/usr/lib/x86_64-linux-gnu/firebird/3.0
+if [ "$port" = 3050 ]; then
+    state_dir=/run/appel-test-server
+    password_dir=/var/lib/appel-test-server
+    # The system's server: its configuration, security database and lock folder.
+    server_root=
+    security=/var/lib/firebird/3.0/system/security3.fdb
+    conf=/etc/firebird/3.0/firebird.conf
+    lock_dir=/tmp/firebird
+else
+    state_dir=/run/appel-test-server-$port
+    server_root=/var/lib/appel-test-server-$port
+    password_dir=$server_root/private
+    security=$server_root/security3.fdb
+    conf=$server_root/firebird.conf
+    lock_dir=$server_root/lock
+    # The server, and the embedded engine that sets the password, read this folder's
+    # configuration and keep their locks there.
+    export FIREBIRD=$server_root FIREBIRD_LOCK=$lock_dir FIREBIRD_TMP=$lock_dir
+fi
 pidfile=$state_dir/fbguard.pid
-password_dir=/var/lib/appel-test-server
 password_file=$password_dir/sysdba.password
-security=/var/lib/firebird/3.0/system/security3.fdb
-conf=/etc/firebird/3.0/firebird.conf
-lock_dir=/tmp/firebird
 
 fail() {
     echo "firebird-server: $*" >&2
@@ -28,14 +82,16 @@ fail() {
 # The password goes to the client library through the environment, never on a command line
 # that every local user can read in /proc.
 answers() {
-    ISC_USER=SYSDBA ISC_PASSWORD=$1 fbsvcmgr 127.0.0.1:service_mgr info_server_version \
+    ISC_USER=SYSDBA ISC_PASSWORD=$1 fbsvcmgr "127.0.0.1/$port:service_mgr" info_server_version \
         >/dev/null 2>&1
 }
 
 port_taken() {
-    # Local port 3050 (0BEA) in the listening state (0A), IPv4 or IPv6.
-    cat /proc/net/tcp /proc/net/tcp6 2>/dev/null | awk '$2 ~ /:0BEA$/ && $4 == "0A" {found = 1}
-        END {exit !found}'
+    # The local port in hexadecimal (3050 is 0BEA), in the listening state (0A), IPv4 or IPv6.
+    local hex
+    hex=$(printf '%04X' "$port")
+    cat /proc/net/tcp /proc/net/tcp6 2>/dev/null |
+        awk -v hex="$hex" '$2 ~ (":" hex "$") && $4 == "0A" {found = 1} END {exit !found}'
 }
 
 # The pid of the fbguard that `start` started, if it still runs: the recorded pid must still be
@@ -56,6 +112,7 @@ running_pid() {
 }
 
 choose_password() {
+    [ -z "$server_root" ] || install -d -m 0755 -o root -g root "$server_root"
     install -d -m 0700 -o root -g root "$password_dir"
     if [ -n "${ISC_PASSWORD:-}" ]; then
         password=$ISC_PASSWORD
@@ -71,6 +128,24 @@ choose_password() {
         fail "the password may not contain control characters or line breaks"
     fi
     (umask 077 && printf '%s\n' "$password" >"$password_file")
+}
+
+# A server on a port of its own runs from its own folder: a configuration for that port, the
+# system's plugins and messages, its own security database and locks.
+prepare_server_root() {
+    [ -n "$server_root" ] || return 0
+    local entry
+    for entry in firebird.msg intl lib plugins UDF plugins.conf fbtrace.conf; do
+        ln -sfn "$system_root/$entry" "$server_root/$entry"
+    done
+    printf '%s\n' "# Written by scripts/firebird-server.sh for the test server on port $port." \
+        "RemoteServicePort = $port" "RemoteAuxPort = $aux_port" "RemoteBindAddress = 127.0.0.1" \
+        "UdfAccess = None" "SecurityDatabase = $security" >"$conf"
+    printf 'security.db = %s\n' "$security" >"$server_root/databases.conf"
+    install -d -m 0770 -o firebird -g firebird "$lock_dir"
+    if [ ! -f "$security" ]; then
+        echo "create database '$security'; commit;" | isql-fb -q >/dev/null
+    fi
 }
 
 # /tmp/firebird must be a real folder of root or firebird: a link or a folder planted there by
@@ -104,18 +179,19 @@ start() {
         return 0
     fi
     if port_taken; then
-        fail "a server already listens on port 3050 and refuses this password: stop it, or give" \
-            "its SYSDBA password in ISC_PASSWORD"
+        fail "a server already listens on port $port and refuses this password: stop it, or" \
+            "give its SYSDBA password in ISC_PASSWORD"
     fi
+    prepare_server_root
     # The server listens on loopback only.
     if ! grep -q '^RemoteBindAddress = 127.0.0.1' "$conf"; then
         sed -i 's/^RemoteBindAddress.*$//' "$conf"
         echo 'RemoteBindAddress = 127.0.0.1' >>"$conf"
     fi
     # Events reach remote stations through a fixed auxiliary port (a lab opens it in its firewall).
-    if ! grep -q '^RemoteAuxPort = 3051' "$conf"; then
+    if ! grep -q "^RemoteAuxPort = $aux_port\$" "$conf"; then
         sed -i 's/^RemoteAuxPort.*$//' "$conf"
-        echo 'RemoteAuxPort = 3051' >>"$conf"
+        echo "RemoteAuxPort = $aux_port" >>"$conf"
     fi
     # With the server stopped, give SYSDBA the password through the embedded engine.
     local quoted=${password//\'/\'\'}
@@ -133,7 +209,7 @@ start() {
         fi
         sleep 0.2
     done
-    fail "the server did not answer on 127.0.0.1"
+    fail "the server did not answer on 127.0.0.1:$port"
 }
 
 # fbguard's children (the server itself), by parent pid.
@@ -169,12 +245,10 @@ stop() {
     rm -f "$pidfile"
 }
 
-case "${1:-}" in
+case "$command" in
 start) start ;;
 stop) stop ;;
 running) running_pid >/dev/null ;;
-*)
-    echo "usage: $0 start|stop|running" >&2
-    exit 2
-    ;;
+password-file) echo "$password_file" ;;
+*) usage ;;
 esac

@@ -8,7 +8,7 @@
 # SYSDBA's password: the one in ISC_PASSWORD when given (a server already running with it is
 # used as it is), otherwise a new random one for this run (or the one of a server that
 # firebird-server.sh started and that still runs), which the tests get through ISC_PASSWORD and
-# root keeps in /var/lib/appel-test-server/sysdba.password.
+# root keeps in /var/lib/appel-test-server/sysdba.password. The tests' server is on port 3050.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
@@ -26,11 +26,12 @@ fi
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "${build_options[@]}"
 
+server=("$root/scripts/firebird-server.sh" --port 3050)
 started=0
 stop_server() {
     if [ "$started" = 1 ]; then
         started=0
-        "$root/scripts/firebird-server.sh" stop
+        "${server[@]}" stop
     fi
 }
 trap stop_server EXIT
@@ -41,11 +42,11 @@ if [ -z "${ISC_PASSWORD:-}" ] ||
     ! ISC_USER=SYSDBA fbsvcmgr 127.0.0.1:service_mgr info_server_version >/dev/null 2>&1; then
     # A server that firebird-server.sh started earlier and that still runs is used with its
     # password, and left running.
-    if ! "$root/scripts/firebird-server.sh" running; then
+    if ! "${server[@]}" running; then
         started=1
     fi
-    "$root/scripts/firebird-server.sh" start
-    ISC_PASSWORD=$(cat /var/lib/appel-test-server/sysdba.password)
+    "${server[@]}" start
+    ISC_PASSWORD=$(cat "$("${server[@]}" password-file)")
 fi
 export ISC_PASSWORD
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace store {
 
@@ -44,6 +45,11 @@ std::optional<QString> readPasswordFile(const QString& path) {
     if ((info.st_mode & 0066) != 0)
         throw refused(path, QStringLiteral("d'autres utilisateurs peuvent lire ou modifier le "
                                            "fichier ; faites chmod 600"));
+    // Root reads any file: one that another user owns could hand the station that user's choice.
+    if (info.st_uid != geteuid())
+        throw refused(path, QStringLiteral("le fichier appartient à un autre utilisateur ; "
+                                           "faites chown %1")
+                                .arg(geteuid()));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw refused(path, QStringLiteral("fichier illisible : %1").arg(file.errorString()));

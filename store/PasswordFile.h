@@ -12,7 +12,8 @@ namespace store {
 QStringList passwordFilePaths();
 
 // The password in that file; nothing when there is no file or its first line is empty. A file
-// that other users may read or write is refused with a DbError whose message says how to fix it.
+// that other users may read or write, or that another user owns, is refused with a DbError whose
+// message says how to fix it.
 std::optional<QString> readPasswordFile(const QString& path);
 // The password of the first of passwordFilePaths() that gives one.
 std::optional<QString> readPasswordFiles();

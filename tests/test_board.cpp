@@ -78,6 +78,9 @@ void TestBoard::analysesOfEachPatientTile() {
 void TestBoard::patientTileTexts() {
     TestDatabase db({"board_cases.sql"});
     Board board(db, BoardKind::Waiting);
+    TileControl spare;
+    const QColor defaultFill =
+        spare.addTile(spare.addGroup(QStringLiteral("spare")))->gradientBeginColor();
     board.board->rebuild();
     for (int i = 0; i < board.patientTiles.tileCount(); ++i) {
         const Tile* tile = board.patientTiles.tile(i);
@@ -88,7 +91,9 @@ void TestBoard::patientTileTexts() {
         QCOMPARE(tile->textSlot(1).pointSize, 6);
         QVERIFY(!tile->textSlot(2).ownFont);
         if (tile->text(1) == QLatin1String("02/03/2026020")) {
-            QCOMPARE(tile->gradientBeginColor(), QColor(Qt::black));
+            // A NULL colour: the board's default fill, not black under the black ticket.
+            QCOMPARE(tile->gradientBeginColor(), defaultFill);
+            QCOMPARE(tile->gradientEndColor(), defaultFill);
             QCOMPARE(tile->text(2), QStringLiteral("Noël Jérôme"));
         }
         if (tile->text(1) == QLatin1String("02/03/2026030"))
@@ -99,6 +104,7 @@ void TestBoard::patientTileTexts() {
     board.analysesOf(QStringLiteral("02/03/2026020"));
     const Tile* analysis = board.analysisTiles.tile(board.analysisTiles.tileCount() - 1);
     QCOMPARE(analysis->textSlot(2).pointSize, 20);
+    QCOMPARE(analysis->gradientBeginColor(), defaultFill);
 }
 
 void TestBoard::servedBoardSelectsTheFirstPatient() {

@@ -1,3 +1,4 @@
+#include "SmallDisk.h"
 #include "StationFixture.h"
 #include "StationTestMain.h"
 #include "board/CallWorkflow.h"
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <optional>
 
 namespace {
 
@@ -43,6 +45,8 @@ private slots:
     void failedUpdateIsShownAndCanBeValidatedLater();
     void closingTheDisplayClearsTheFlag();
     void callDuringABuildSelectsThePatientOnTheFinishedBoard();
+    void journalThatCannotBeWrittenIsShownUntilItIsAgain_data();
+    void journalThatCannotBeWrittenIsShownUntilItIsAgain();
 };
 
 void TestCalling::ticketNumber_data() {
@@ -290,6 +294,54 @@ void TestCalling::callDuringABuildSelectsThePatientOnTheFinishedBoard() {
     QCOMPARE(station.selectedPatient(), 0);
     QCOMPARE(station.shownAnalyses(), QStringList{"BIOCHIMIE"});
     QCOMPARE(station.window->board().rememberedPatient(), -1);
+}
+
+void TestCalling::journalThatCannotBeWrittenIsShownUntilItIsAgain_data() {
+    QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<QString>("reason");
+    // A file where the journal's folder goes refuses root too.
+    QTest::newRow("folder refused") << false << "dossier ";
+    QTest::newRow("disk full") << true << "disque plein";
+}
+
+void TestCalling::journalThatCannotBeWrittenIsShownUntilItIsAgain() {
+    QFETCH(bool, diskFull);
+    QFETCH(QString, reason);
+    TestDatabase db({"calling_morning.sql"});
+    StationFixture station(db);
+    const QString folder = QDir(db.folder()).filePath(QStringLiteral("journal"));
+    // What refuses: a file taking the disk's free space, or a file in the folder's place.
+    const QString blocker = diskFull ? folder + QStringLiteral("/filler") : folder;
+    std::optional<SmallDisk> disk;
+    if (diskFull) {
+        QVERIFY(QDir().mkpath(folder));
+        disk.emplace(folder);
+        if (!disk->mounted)
+            QSKIP("mounting a small file system needs root");
+        QVERIFY(disk->fill(blocker));
+    } else {
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    auto* indicator = part<QLabel>(*station.window, "journalIndicator");
+    QVERIFY(indicator->isHidden());
+
+    station.clickPatient(0);
+    QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
+    QVERIFY(!indicator->isHidden());
+    QVERIFY2(
+        indicator->toolTip().startsWith(QStringLiteral("Journal des appels non écrit : ") + reason),
+        qPrintable(indicator->toolTip()));
+    QVERIFY(indicator->text().startsWith(QStringLiteral("Journal des appels non écrit")));
+    // The rebuild that clears the message panel leaves it.
+    station.refresh();
+    QVERIFY(station.message().isEmpty());
+    QVERIFY(!indicator->isHidden());
+
+    QVERIFY(QFile::remove(blocker));
+    station.clickPatient(0);
+    QVERIFY(station.clickAnalysis(QStringLiteral("BIOCHIMIE")));
+    QVERIFY(indicator->isHidden());
 }
 
 STATION_TEST_MAIN(TestCalling)

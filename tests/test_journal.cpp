@@ -1,13 +1,17 @@
 // The journal of calls: its lines, its rotation, and what a folder or disk that refuses does.
 
+#include "SmallDisk.h"
 #include "StationTestMain.h"
 #include "platform/services/CallJournal.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,9 +30,14 @@ private slots:
     void lineHoldsTheCall();
     void fieldsCannotBreakTheLine();
     void rotationKeepsAFewBoundedFiles();
-    void refusalIsReportedOnce_data();
-    void refusalIsReportedOnce();
-    void reportComesBackAfterARecovery();
+    void ticketIsWrittenAsShown_data();
+    void ticketIsWrittenAsShown();
+    void connectionLostHasItsOwnShape();
+    void fileIsPrivate();
+    void refusal_data();
+    void refusal();
+    void rotationNeverFollowsALink();
+    void fullDiskIsReportedUntilALineIsWritten();
     void folderFollowsTheStateHome_data();
     void folderFollowsTheStateHome();
 };
@@ -87,58 +96,191 @@ void TestJournal::rotationKeepsAFewBoundedFiles() {
     }
 }
 
-void TestJournal::refusalIsReportedOnce_data() {
-    QTest::addColumn<QString>("refusal");
-    // Tests may run as root, for whom permissions refuse nothing: a regular file where the
-    // folder should be, and a log that is the full device.
-    QTest::newRow("folder cannot be made") << QStringLiteral("folder");
-    QTest::newRow("disk full") << QStringLiteral("disk");
+void TestJournal::ticketIsWrittenAsShown_data() {
+    QTest::addColumn<QString>("ticket");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("leading blank") << " 12"
+                                   << "| ticket  12 | COAG |";
+    QTest::newRow("trailing blank") << "12 "
+                                    << "| ticket 12  | COAG |";
+    QTest::newRow("blank inside") << "É 3"
+                                  << "| ticket É 3 | COAG |";
+    QTest::newRow("empty") << ""
+                           << "| ticket  | COAG |";
 }
 
-void TestJournal::refusalIsReportedOnce() {
+void TestJournal::ticketIsWrittenAsShown() {
+    QFETCH(QString, ticket);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    CallJournal journal(dir.path());
+    journal.write(CallJournal::Event::Call, ticket, QStringLiteral("COAG"),
+                  QStringLiteral("servi"));
+    const QStringList lines = linesOf(journal.filePath());
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].contains(written), qPrintable(lines[0]));
+}
+
+void TestJournal::connectionLostHasItsOwnShape() {
+    QTemporaryDir dir;
+    CallJournal journal(dir.path());
+    journal.setStationName(QStringLiteral("Accueil 1"));
+    journal.write(CallJournal::Event::ConnectionLost, QString(), QString(),
+                  QStringLiteral("serveur injoignable\n"));
+    const QStringList lines = linesOf(journal.filePath());
+    QCOMPARE(lines.size(), 1);
+    const QRegularExpression shape(
+        QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \| Accueil 1 \| connexion perdue \| )"
+                       R"(serveur injoignable$)"));
+    QVERIFY2(shape.match(lines[0]).hasMatch(), qPrintable(lines[0]));
+}
+
+void TestJournal::fileIsPrivate() {
+    QTemporaryDir dir;
+    const mode_t mask = umask(0);
+    CallJournal journal(dir.path());
+    journal.write(CallJournal::Event::Call, QStringLiteral("5"), QStringLiteral("COAG"),
+                  QStringLiteral("servi"));
+    umask(mask);
+    struct stat info {};
+    QCOMPARE(stat(QFile::encodeName(journal.filePath()).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0600));
+}
+
+void TestJournal::refusal_data() {
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("reason");
+    // Each one works for root too, for whom permissions refuse nothing.
+    QTest::newRow("folder cannot be made") << "folder"
+                                           << "dossier ";
+    QTest::newRow("a link planted in its place") << "link"
+                                                 << "un lien symbolique";
+    QTest::newRow("a pipe in its place") << "pipe"
+                                         << "";
+    QTest::newRow("another user's file") << "owner"
+                                         << "appartient à un autre utilisateur";
+    QTest::newRow("a second name of another file") << "hard link"
+                                                   << "lien physique";
+}
+
+// What refuses is reported once, with its reason, the file or folder named; nothing is written
+// where it should not be; once the cause is gone the next line is written and the report ends.
+void TestJournal::refusal() {
     QFETCH(QString, refusal);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QString folder = dir.filePath(QStringLiteral("state"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString log = folder + QStringLiteral("/appels.log");
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    {
+        QFile other(elsewhere);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("untouched\n");
+    }
+    QString blocker = log;
     if (refusal == QStringLiteral("folder")) {
-        QFile blocker(folder);
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        folder += QStringLiteral("/appel");
+        blocker = folder + QStringLiteral("/appel");
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        folder = blocker;
+    } else if (refusal == QStringLiteral("link")) {
+        QVERIFY(QFile::link(elsewhere, log));
+    } else if (refusal == QStringLiteral("pipe")) {
+        QCOMPARE(mkfifo(QFile::encodeName(log).constData(), 0600), 0);
+    } else if (refusal == QStringLiteral("owner")) {
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        if (chown(QFile::encodeName(log).constData(), 65534, gid_t(-1)) != 0)
+            QSKIP("only root can give the file to another user");
     } else {
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile::link(QStringLiteral("/dev/full"), folder + QStringLiteral("/appels.log")));
+        QCOMPARE(link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(log).constData()),
+                 0);
     }
     CallJournal journal(folder);
     QStringList reports;
-    journal.setErrorReport([&](const QString& message) { reports += message; });
-    for (int ticket = 1; ticket <= 3; ++ticket)
-        journal.write(CallJournal::Event::Call, QString::number(ticket), QStringLiteral("COAG"),
-                      QStringLiteral("servi"));
-    QCOMPARE(reports.size(), 1);
-    QVERIFY2(reports[0].startsWith(QStringLiteral("Le journal des appels ne peut pas être écrit")),
-             qPrintable(reports[0]));
-}
-
-// A disk that was full, then freed, then full again: the receptionist hears of each outage.
-void TestJournal::reportComesBackAfterARecovery() {
-    QTemporaryDir dir;
-    const QString log = dir.filePath(QStringLiteral("appels.log"));
-    CallJournal journal(dir.path());
-    int reports = 0;
-    journal.setErrorReport([&](const QString&) { ++reports; });
+    journal.setStateReport([&](const QString& failure) { reports += failure; });
     const auto call = [&] {
         journal.write(CallJournal::Event::Call, QStringLiteral("5"), QStringLiteral("COAG"),
                       QStringLiteral("servi"));
     };
-    QVERIFY(QFile::link(QStringLiteral("/dev/full"), log));
     call();
     call();
-    QVERIFY(QFile::remove(log));
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports[0].contains(reason) && reports[0].contains(blocker), qPrintable(reports[0]));
+    QCOMPARE(journal.failure(), reports[0]);
+    QCOMPARE(linesOf(elsewhere), QStringList{"untouched"});
+
+    QVERIFY(QFile::remove(blocker));
     call();
-    QCOMPARE(linesOf(log).size(), 1);
-    QVERIFY(QFile::remove(log));
-    QVERIFY(QFile::link(QStringLiteral("/dev/full"), log));
+    QCOMPARE(reports.size(), 2);
+    QVERIFY(reports[1].isEmpty());
+    QVERIFY(journal.failure().isEmpty());
+    QCOMPARE(linesOf(journal.filePath()).size(), 1);
+}
+
+// Links planted among the older files are moved or dropped as links: what they name is never
+// written, renamed or removed.
+void TestJournal::rotationNeverFollowsALink() {
+    QTemporaryDir dir;
+    const QString victim = dir.filePath(QStringLiteral("victim"));
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("untouched\n");
+    }
+    const QString folder = dir.filePath(QStringLiteral("state"));
+    QVERIFY(QDir().mkpath(folder));
+    CallJournal journal(folder, 200, 2);
+    for (const char* older : {"/appels.log.1", "/appels.log.2"})
+        QVERIFY(QFile::link(victim, folder + QLatin1String(older)));
+    for (int ticket = 1; ticket <= 20; ++ticket)
+        journal.write(CallJournal::Event::Call, QString::number(ticket), QStringLiteral("COAG"),
+                      QStringLiteral("servi"));
+    QVERIFY(journal.failure().isEmpty());
+    QCOMPARE(linesOf(victim), QStringList{"untouched"});
+    for (const char* older : {"/appels.log.1", "/appels.log.2"})
+        QVERIFY(!QFileInfo(folder + QLatin1String(older)).isSymLink());
+}
+
+void TestJournal::fullDiskIsReportedUntilALineIsWritten() {
+    QTemporaryDir dir;
+    SmallDisk disk(dir.path());
+    if (!disk.mounted)
+        QSKIP("mounting a small file system needs root");
+    CallJournal journal(dir.filePath(QStringLiteral("appel")));
+    QStringList reports;
+    journal.setStateReport([&](const QString& failure) { reports += failure; });
+    int ticket = 0;
+    const auto call = [&] {
+        journal.write(CallJournal::Event::Call, QString::number(++ticket), QStringLiteral("COAG"),
+                      QStringLiteral("servi"));
+    };
     call();
-    QCOMPARE(reports, 2);
+    const QString filler = dir.filePath(QStringLiteral("filler"));
+    QVERIFY(disk.fill(filler));
+    // The log's last page still takes a few lines; the one that runs past it is refused.
+    while (reports.isEmpty() && ticket < 1000)
+        call();
+    const int refused = ticket;
+    call();
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports[0].startsWith(QStringLiteral("disque plein")), qPrintable(reports[0]));
+    QVERIFY(reports[0].contains(journal.filePath()));
+
+    QVERIFY(QFile::remove(filler));
+    call();
+    QCOMPARE(reports.size(), 2);
+    QVERIFY(reports[1].isEmpty());
+    // Whole lines only: none of the refused calls left half of itself before the next one.
+    const QStringList lines = linesOf(journal.filePath());
+    QCOMPARE(lines.size(), refused);
+    const QRegularExpression whole(
+        QStringLiteral(R"(^\d{4}-.* \| appel \| ticket \d+ \| COAG \| servi$)"));
+    for (const QString& line : lines)
+        QVERIFY2(whole.match(line).hasMatch(), qPrintable(line));
+    QVERIFY(lines.last().contains(QStringLiteral("| ticket %1 |").arg(ticket)));
 }
 
 void TestJournal::folderFollowsTheStateHome_data() {

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace store;
 
@@ -48,21 +49,24 @@ void TestPasswordFile::reading_data() {
     QTest::addColumn<QByteArray>("content"); // null: no file
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("expected"); // "<none>": no password; "<refused>": DbError
-    QTest::newRow("no file") << QByteArray() << 0600 << "<none>";
-    QTest::newRow("private") << QByteArray("s3cr'et\n") << 0600 << "s3cr'et";
-    QTest::newRow("owner read only") << QByteArray("s3cret") << 0400 << "s3cret";
-    QTest::newRow("CR LF, second line ignored") << QByteArray("pw\r\nmore\n") << 0600 << "pw";
-    QTest::newRow("empty") << QByteArray("\n") << 0600 << "<none>";
-    QTest::newRow("readable by all") << QByteArray("pw\n") << 0644 << "<refused>";
-    QTest::newRow("readable by the group") << QByteArray("pw\n") << 0640 << "<refused>";
-    QTest::newRow("writable by others") << QByteArray("pw\n") << 0602 << "<refused>";
-    QTest::newRow("too long") << QByteArray(5000, 'x') << 0600 << "<refused>";
+    QTest::addColumn<int>("owner");        // -1: the user running the test
+    QTest::newRow("no file") << QByteArray() << 0600 << "<none>" << -1;
+    QTest::newRow("private") << QByteArray("s3cr'et\n") << 0600 << "s3cr'et" << -1;
+    QTest::newRow("owner read only") << QByteArray("s3cret") << 0400 << "s3cret" << -1;
+    QTest::newRow("CR LF, second line ignored") << QByteArray("pw\r\nmore\n") << 0600 << "pw" << -1;
+    QTest::newRow("empty") << QByteArray("\n") << 0600 << "<none>" << -1;
+    QTest::newRow("readable by all") << QByteArray("pw\n") << 0644 << "<refused>" << -1;
+    QTest::newRow("readable by the group") << QByteArray("pw\n") << 0640 << "<refused>" << -1;
+    QTest::newRow("writable by others") << QByteArray("pw\n") << 0602 << "<refused>" << -1;
+    QTest::newRow("too long") << QByteArray(5000, 'x') << 0600 << "<refused>" << -1;
+    QTest::newRow("owned by another user") << QByteArray("pw\n") << 0600 << "<refused>" << 65534;
 }
 
 void TestPasswordFile::reading() {
     QFETCH(QByteArray, content);
     QFETCH(int, mode);
     QFETCH(QString, expected);
+    QFETCH(int, owner);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("sysdba.password"));
     if (!content.isNull()) {
@@ -72,6 +76,8 @@ void TestPasswordFile::reading() {
         file.close();
         QVERIFY(QFile::setPermissions(path, QFile::Permissions()));
         QVERIFY(chmod(QFile::encodeName(path), mode_t(mode)) == 0);
+        if (owner >= 0 && chown(QFile::encodeName(path), uid_t(owner), gid_t(-1)) != 0)
+            QSKIP("only root can give the file to another user");
     }
     if (expected == QLatin1String("<refused>")) {
         try {

@@ -153,8 +153,7 @@ void TLISTE_TIRVO::createBoardAndCalls() {
         };
     journal = std::make_unique<CallJournal>(
         env.journalFolder.isEmpty() ? CallJournal::defaultFolder() : env.journalFolder);
-    journal->setErrorReport(
-        [this](const QString& text) { dxStatusBar1->setPanelText(messagePanel, text); });
+    journal->setStateReport([this](const QString& failure) { showJournalFailure(failure); });
     callRecords = std::make_unique<store::CallsTable>(UniConnection1);
     callRecords->setFailureHandler(
         [this](const QString& text) { dxStatusBar1->setPanelText(messagePanel, text); });
@@ -185,7 +184,8 @@ void TLISTE_TIRVO::createLiveBoard() {
     connect(&liveBoard->connectionHealth(), &ConnectionHealth::wentOffline, this,
             [this](const QDateTime& since) {
                 journal->write(CallJournal::Event::ConnectionLost, QString(), QString(),
-                               since.toString(Qt::ISODate));
+                               QStringLiteral("%1 injoignable depuis %2")
+                                   .arg(UniConnection1.database(), since.toString(Qt::ISODate)));
             });
 }
 
@@ -197,6 +197,28 @@ void TLISTE_TIRVO::showOnline(bool online) {
             .arg(online ? QStringLiteral("#9eff3e") : QStringLiteral("#ff5a3c"),
                  winColor(colours::windowTeal).name()));
     onlineIndicator->show();
+    placeJournalIndicator();
+}
+
+void TLISTE_TIRVO::showJournalFailure(const QString& failure) {
+    // The whole text is the tooltip; the label shows as much of it as fits.
+    journalIndicator->setToolTip(failure.isEmpty()
+                                     ? QString()
+                                     : QStringLiteral("Journal des appels non écrit : ") + failure);
+    journalIndicator->setVisible(!failure.isEmpty());
+    placeJournalIndicator();
+}
+
+void TLISTE_TIRVO::placeJournalIndicator() {
+    // Left of the online indicator, as wide as its text up to half the bar.
+    const QString text = journalIndicator->toolTip();
+    const QFontMetrics metrics = journalIndicator->fontMetrics();
+    const int padding = 8;
+    const int right = onlineIndicator->isVisible() ? onlineIndicator->x() : dxStatusBar1->width();
+    const int width =
+        std::min(metrics.horizontalAdvance(text) + padding, dxStatusBar1->width() / 2);
+    journalIndicator->setGeometry(right - width, 0, width, dxStatusBar1->height());
+    journalIndicator->setText(metrics.elidedText(text, Qt::ElideRight, width - padding));
 }
 
 void TLISTE_TIRVO::createComponents() {
@@ -329,6 +351,13 @@ void TLISTE_TIRVO::createStatusBar() {
     onlineIndicator->setFont(tahomaBold);
     onlineIndicator->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     onlineIndicator->hide();
+    // Stays until a line is written again: the message panel is cleared by every rebuild.
+    journalIndicator = new QLabel(dxStatusBar1);
+    journalIndicator->setObjectName(QStringLiteral("journalIndicator"));
+    journalIndicator->setFont(tahomaBold);
+    journalIndicator->setAlignment(Qt::AlignCenter);
+    journalIndicator->setStyleSheet(QStringLiteral("color: white; background: #c0392b;"));
+    journalIndicator->hide();
 }
 
 void TLISTE_TIRVO::placeComponents() {
@@ -363,6 +392,7 @@ void TLISTE_TIRVO::placeComponents() {
     dxStatusBar1->setGeometry(borderWidth, height() - borderWidth - statusHeight, inner,
                               statusHeight);
     onlineIndicator->setGeometry(inner - 80, 0, 80, statusHeight);
+    placeJournalIndicator();
 }
 
 void TLISTE_TIRVO::resizeEvent(QResizeEvent* event) {

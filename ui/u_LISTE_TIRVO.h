@@ -108,6 +108,9 @@ private:
     void createBoardAndCalls();
     void createLiveBoard();
     void showOnline(bool online);
+    // failure: why the journal of calls cannot be written; empty once it is again.
+    void showJournalFailure(const QString& failure);
+    void placeJournalIndicator();
     void placeComponents();
     void runStartSteps();
     void restoreFromAnotherStart();
@@ -170,6 +173,8 @@ private:
     std::unique_ptr<LiveBoard> liveBoard;
     // Online / offline at a glance, at the right end of the status bar.
     QLabel* onlineIndicator = nullptr;
+    // The journal of calls cannot be written, left of the online indicator while it lasts.
+    QLabel* journalIndicator = nullptr;
     StartState state = StartState::Creating;
     // The start sequence ran (or runs): the start timer must not run it a second time.
     bool startRequested = false;

@@ -6,8 +6,10 @@
 // The journal of calls: one line per event in a per-user log, so that "was ticket 34 called, and
 // when?" has an answer with grep. A line reads
 //     2026-03-02 09:14:07 | Accueil 1 | appel | ticket 34 | HÉMATO | servi
-// Writing never throws and never stops a call: when the folder or the disk refuses, the error
-// callback hears it once, and again only after a line was written in between.
+// and a lost connection, which has no ticket, reads
+//     2026-03-02 09:14:07 | Accueil 1 | connexion perdue | <reason>
+// Writing never throws and never stops a call. The file is the user's own: made private, and
+// never written through a link or into another user's file planted in its place.
 class CallJournal {
 public:
     enum class Event {
@@ -19,7 +21,9 @@ public:
         ConnectionLost,
         LostClaim
     };
-    using ErrorReport = std::function<void(const QString& message)>;
+    // Hears why the journal cannot be written, when that reason changes, and an empty reason
+    // once a line is written again.
+    using StateReport = std::function<void(const QString& failure)>;
 
     static constexpr qint64 defaultMaxBytes = 1024 * 1024;
     static constexpr int defaultKeptFiles = 4;
@@ -34,9 +38,12 @@ public:
     QString filePath() const;
 
     void setStationName(const QString& name) { station = name; }
-    void setErrorReport(ErrorReport report) { onError = std::move(report); }
+    void setStateReport(StateReport report) { onState = std::move(report); }
+    // Why the last line could not be written (in French, the file named); empty when it was.
+    const QString& failure() const { return lastFailure; }
 
-    // result: what came of it, e.g. "servi" or "erreur : <detail>".
+    // result: what came of it, e.g. "servi" or "erreur : <detail>"; for a lost connection, the
+    // reason (ticket and analysis are not written).
     void write(Event event, const QString& ticket, const QString& analysis,
                const QString& result) noexcept;
 
@@ -47,12 +54,13 @@ private:
     qint64 maxBytes;
     int keptFiles;
     QString station;
-    ErrorReport onError;
-    bool errorReported = false;
+    StateReport onState;
+    QString lastFailure;
 
     QByteArray formatLine(Event event, const QString& ticket, const QString& analysis,
                           const QString& result) const;
-    bool rotateFor(qint64 lineBytes, QString& error) const;
-    bool append(const QByteArray& line, QString& error) const;
-    void report(const QString& error);
+    // Empty when the line is in the file; else why not.
+    QString append(const QByteArray& line) const;
+    QString rotate() const;
+    void setFailure(const QString& failure);
 };
