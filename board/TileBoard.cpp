@@ -61,7 +61,8 @@ void TileBoard::applyAreaSettings(TileControl* area, QSize itemSize) {
     area->setItemSpacing(1);
     area->setIndentHorizontal(0);
     area->setIndentVertical(0);
-    area->setGroupMaxRowCount(10);
+    // One run of rows: a cap would start a new block below, an 8-pixel band across the board.
+    area->setGroupMaxRowCount(0);
     area->setBackgroundColors(Qt::white, Qt::white);
     area->setCursor(Qt::PointingHandCursor);
     area->setFocusPolicy(Qt::NoFocus);

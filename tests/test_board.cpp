@@ -1,4 +1,5 @@
 #include "BoardFixture.h"
+#include "CallListWriter.h"
 #include "StationTestMain.h"
 #include "TestDatabase.h"
 #include "board/TileBoard.h"
@@ -8,6 +9,7 @@
 #include "store/Query.h"
 
 #include <QTimer>
+#include <set>
 
 using namespace store;
 
@@ -16,6 +18,44 @@ namespace {
 const QDate workingDay(2026, 3, 2);
 
 using Board = BoardFixture;
+
+// The registration program adds visits of the working day, one analysis each.
+void feedVisits(const TestDatabase& db, int firstTicket, int count) {
+    Connection connection;
+    db.connect(connection);
+    CallListWriter writer(connection);
+    for (int ticket = firstTicket; ticket < firstTicket + count; ++ticket) {
+        CallListRow row;
+        row.COD_RECH = QStringLiteral("02/03/2026%1").arg(ticket, 3, 10, QLatin1Char('0'));
+        row.NUM_PAS = QString::number(ticket);
+        row.NOM_PAS = QStringLiteral("Arrivé");
+        row.PRE_PAS = QStringLiteral("Récemment");
+        row.DAT_VIS = QDateTime(workingDay, QTime(0, 0));
+        row.TYPE_PARA = QStringLiteral("HÉMATO");
+        row.COLOR = 255;
+        row.COLOR_SEXE = 16436871;
+        writer.insert(row);
+    }
+}
+
+// Two rows of tiles that stand apart otherwise than by one row step (a tile's height and the
+// spacing), or an empty text when every row follows the one above it so.
+QString unevenRows(const TileControl& tiles) {
+    std::set<int> tops;
+    for (int i = 0; i < tiles.tileCount(); ++i)
+        tops.insert(tiles.tileRect(tiles.tile(i)).top());
+    for (auto above = tops.begin(), below = std::next(above);
+         above != tops.end() && below != tops.end(); ++above, ++below) {
+        if (*below - *above != tiles.scrollStep())
+            return QStringLiteral("row %1 at %2, row %3 at %4 (board scrolled by %5)")
+                .arg(std::distance(tops.begin(), above))
+                .arg(*above)
+                .arg(std::distance(tops.begin(), below))
+                .arg(*below)
+                .arg(tiles.scrollPosition());
+    }
+    return {};
+}
 
 } // namespace
 
@@ -36,6 +76,8 @@ private slots:
     void patientClickWhileTheBoardGrows();
     void analysesShownFromTheRowsTheBoardWasBuiltFrom_data();
     void analysesShownFromTheRowsTheBoardWasBuiltFrom();
+    void rowsStayEvenThroughLiveRebuildsOfAScrolledBoard_data();
+    void rowsStayEvenThroughLiveRebuildsOfAScrolledBoard();
 };
 
 void TestBoard::waitingBoardShowsEveryWaitingVisitOnce() {
@@ -258,6 +300,62 @@ void TestBoard::analysesShownFromTheRowsTheBoardWasBuiltFrom() {
     QCOMPARE(board.analysesOf(QStringLiteral("02/03/2026010")),
              (QStringList{"HÉMATO", "BIOCHIMIE", "URINES"}));
     QCOMPARE(board.analysesOf(QStringLiteral("02/03/2026040")), (QStringList{"GROUPAGE", "COAG"}));
+}
+
+void TestBoard::rowsStayEvenThroughLiveRebuildsOfAScrolledBoard_data() {
+    // Steps: f the feeder adds twelve visits (six rows), l a live rebuild, r a rebuild by the
+    // refresh button, e scroll to the end, d and u one step down and up, c a click on the last
+    // patient (which a live rebuild keeps selected).
+    QTest::addColumn<QString>("history");
+    QTest::newRow("grown by live rebuilds, scrolled to the end") << "rfefllfelfl";
+    QTest::newRow("scrolled by steps between live rebuilds") << "ffrdddlfddlul";
+    QTest::newRow("a patient selected, then a refresh") << "fffrecelflrel";
+    QTest::newRow("at the top") << "ffflfl";
+}
+
+// The patient board is one list: however it was rebuilt and scrolled, every row stands one row
+// step below the one above it, with no band between them.
+void TestBoard::rowsStayEvenThroughLiveRebuildsOfAScrolledBoard() {
+    QFETCH(QString, history);
+    TestDatabase db({"small_morning.sql"});
+    db.execute(QStringLiteral("alter sequence GEN_LISTE_TIRVO restart with 100"));
+    // The message loop runs after every patient, so the board is painted as it grows.
+    Board board(db, BoardKind::Waiting, true, 0);
+    board.patientTiles.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&board.patientTiles));
+    TileControl& tiles = board.patientTiles;
+    int nextTicket = 100;
+    for (const QChar step : history) {
+        switch (step.unicode()) {
+        case 'f':
+            feedVisits(db, nextTicket, 12);
+            nextTicket += 12;
+            break;
+        case 'l':
+            board.board->rebuildKeepingView();
+            break;
+        case 'r':
+            board.board->rebuild();
+            break;
+        case 'e':
+            tiles.setScrollPosition(tiles.maxScrollPosition());
+            break;
+        case 'd':
+        case 'u':
+            tiles.setScrollPosition(tiles.scrollPosition() +
+                                    (step == u'd' ? 1 : -1) * tiles.scrollStep());
+            break;
+        case 'c':
+            tiles.click(tiles.tile(tiles.tileCount() - 1));
+            break;
+        }
+        QCoreApplication::processEvents();
+        const QString uneven = unevenRows(tiles);
+        QVERIFY2(uneven.isEmpty(), qPrintable(QStringLiteral("after %1: %2").arg(step, uneven)));
+    }
+    // More than one screen of rows, and more than ten.
+    QVERIFY(tiles.tileCount() > 2 * 10);
+    QVERIFY(tiles.contentHeight() > tiles.height());
 }
 
 STATION_TEST_MAIN(TestBoard)

@@ -168,6 +168,12 @@ void TestStartup::statusBarTexts() {
         QCOMPARE(part<StatusBar>(window, "dxStatusBar1")->panelText(i), fixed.at(i));
         QCOMPARE(part<StatusBar>(window, "dxStatusBar1")->panel(i).width, widths.at(i));
     }
+    // The station's name is not cut while the bar has room for it.
+    window.show();
+    StatusBar* bar = part<StatusBar>(window, "dxStatusBar1");
+    const QString name = QStringLiteral("Poste d'appel du laboratoire central");
+    bar->setPanelText(4, name);
+    QCOMPARE(bar->shownText(4), name);
 }
 
 void TestStartup::layoutOfTheMainWindow() {

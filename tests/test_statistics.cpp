@@ -3,7 +3,11 @@
 #include "StationTestMain.h"
 #include "stats/DayStatistics.h"
 #include "stats/StatisticsCsv.h"
+#include "store/Connection.h"
+#include "ui/StatisticsWindow.h"
 
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -132,6 +136,8 @@ private slots:
     void emptyDay();
     void callsCsvReadBack();
     void figuresCsvReadBack();
+    void tablesShowNamesWhole_data();
+    void tablesShowNamesWhole();
 };
 
 void TestStatistics::percentileOfValues_data() {
@@ -281,6 +287,64 @@ void TestStatistics::figuresCsvReadBack() {
     QCOMPARE(lineStartingWith(lines, "09:00"), (QStringList{"09:00", "4"}));
     QCOMPARE(lineStartingWith(lines, "Accueil 2"), (QStringList{"Accueil 2", "3", "2", "0"}));
     QCOMPARE(lineStartingWith(lines, "2"), (QStringList{"2", "02/03/2026002", "2"}));
+}
+
+// The names in the window's tables are shown whole when the window has room for them; beyond
+// that, a name is cut rather than a figure, and its cell's tooltip holds it whole.
+void TestStatistics::tablesShowNamesWhole_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("station");
+    QTest::addColumn<bool>("room");
+
+    QTest::newRow("long names, room in the window") << "CHOLESTEROL TOTAL ET TRIGLYCÉRIDES"
+                                                    << "Accueil principal" << true;
+    QTest::newRow("names wider than the window")
+        << "CHOLESTEROL TOTAL, HDL, LDL ET TRIGLYCÉRIDES À JEUN DEPUIS 12 HEURES"
+        << "Accueil principal du rez-de-chaussée, côté parking" << false;
+}
+
+void TestStatistics::tablesShowNamesWhole() {
+    QFETCH(QString, type);
+    QFETCH(QString, station);
+    QFETCH(bool, room);
+
+    store::DayRecords records = morning();
+    for (store::VisitRow& visit : records.visits)
+        if (visit.analysisType.toString() == QStringLiteral("TSH"))
+            visit.analysisType = text(type);
+    for (store::CallRecord& record : records.calls) {
+        if (record.analysisType.toString() == QStringLiteral("TSH"))
+            record.analysisType = text(type);
+        if (record.station == QStringLiteral("Accueil 1"))
+            record.station = station;
+    }
+    store::Connection closed;
+    StatisticsWindow window(closed, day);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.setClock([] { return at(12, 0); });
+    window.showRecords(records);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QStringList names;
+    bool nameCut = false;
+    for (const char* name : {"typeTable", "stationTable", "recallTable"}) {
+        const auto* table = window.findChild<QTableWidget*>(QLatin1String(name));
+        const QAbstractItemView* view = table; // where the width its cells need is public
+        QVERIFY(table->rowCount() > 0);
+        QVERIFY2(table->horizontalHeader()->length() <= table->viewport()->width(), name);
+        nameCut |= table->columnWidth(0) < view->sizeHintForColumn(0);
+        for (int column = 1; column < table->columnCount(); ++column)
+            QVERIFY2(table->columnWidth(column) >= view->sizeHintForColumn(column),
+                     qPrintable(QStringLiteral("%1, column %2").arg(name).arg(column)));
+        for (int row = 0; row < table->rowCount(); ++row) {
+            names << table->item(row, 0)->text();
+            QCOMPARE(table->item(row, 0)->toolTip(), table->item(row, 0)->text());
+        }
+    }
+    QCOMPARE(nameCut, !room);
+    QVERIFY(names.contains(type));
+    QVERIFY(names.contains(station));
 }
 
 STATION_TEST_MAIN(TestStatistics)

@@ -6,6 +6,8 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <numeric>
+
 namespace {
 
 // Two fixed panels and the stretching message panel, as on the main window.
@@ -15,6 +17,20 @@ void addPanels(StatusBar& bar) {
     bar.addPanel({QStringLiteral("SERVEUR"), 80, Qt::AlignHCenter, font, Qt::black});
     bar.addPanel({QString(), 100, Qt::AlignLeft, font, Qt::black});
     bar.addPanel({QString(), 50, Qt::AlignLeft, font, Qt::black, true});
+}
+
+// The main window's panels: the station's name (panel 4) grows to its text, the message panel
+// (the last) takes what is left.
+const QList<int> mainWindowWidths = {60, 80, 100, 80, 100, 20, 120, 50};
+constexpr int stationPanel = 4;
+
+void addMainWindowPanels(StatusBar& bar) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    for (int i = 0; i < mainWindowWidths.size(); ++i)
+        bar.addPanel({QStringLiteral("x"), mainWindowWidths.at(i), Qt::AlignLeft, font, Qt::black,
+                      i == mainWindowWidths.size() - 1, i == stationPanel});
 }
 
 const QString longMessage = QStringLiteral(
@@ -83,6 +99,50 @@ private slots:
         QHelpEvent elsewhere(QEvent::ToolTip, overServer, bar.mapToGlobal(overServer));
         QCoreApplication::sendEvent(&bar, &elsewhere);
         QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    void stationNameWholeWhileTheBarHasRoom_data() {
+        QTest::addColumn<int>("barWidth");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("whole");
+
+        const QString longName =
+            QStringLiteral("Poste d'appel du laboratoire central, rez-de-chaussée");
+        QTest::newRow("short name") << 948 << "Accueil 2" << true;
+        QTest::newRow("long name, room in the bar") << 948 << longName << true;
+        QTest::newRow("long name, a little room") << 700 << longName << false;
+        QTest::newRow("long name, bar narrower than its panels") << 500 << longName << false;
+    }
+
+    void stationNameWholeWhileTheBarHasRoom() {
+        QFETCH(int, barWidth);
+        QFETCH(QString, name);
+        QFETCH(bool, whole);
+
+        StatusBar bar;
+        bar.resize(barWidth, 19);
+        addMainWindowPanels(bar);
+        bar.setPanelText(stationPanel, name);
+
+        QCOMPARE(bar.shownText(stationPanel) == name, whole);
+        QCOMPARE(bar.panelToolTip(stationPanel), whole ? QString() : name);
+        const int baseTotal = std::accumulate(mainWindowWidths.begin(), mainWindowWidths.end(), 0);
+        const int room = std::max(0, barWidth - baseTotal);
+        const int station = bar.panelRect(stationPanel).width();
+        // Cut only when it took all the room there was.
+        QVERIFY(station >= mainWindowWidths.at(stationPanel));
+        if (!whole)
+            QCOMPARE(station, mainWindowWidths.at(stationPanel) + room);
+        // The other panels keep their width, side by side, the last one up to the bar's end.
+        int left = 0;
+        for (int i = 0; i < bar.panelCount(); ++i) {
+            const QRect panel = bar.panelRect(i);
+            QCOMPARE(panel.left(), left);
+            if (i != stationPanel && i != bar.panelCount() - 1)
+                QCOMPARE(panel.width(), mainWindowWidths.at(i));
+            left = panel.right() + 1;
+        }
+        QCOMPARE(left, std::max(barWidth, baseTotal));
     }
 };
 

@@ -17,9 +17,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,22 +46,43 @@ QString waitText(std::optional<double> seconds) {
     return QStringLiteral("%1 min %2 s").arg(total / 60).arg(total % 60, 2, 10, QLatin1Char('0'));
 }
 
+// A table whose preferred width is that of its whole contents, so that the window's layout gives
+// it room for them when it has room; its first column takes what is left and is the one cut.
+class FittedTable : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+
+    QSize sizeHint() const override {
+        // Room for a vertical scroll bar is kept: a long day's list shows one.
+        int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+        for (int column = 0; column < columnCount(); ++column)
+            width +=
+                std::max(sizeHintForColumn(column), horizontalHeader()->sectionSizeHint(column));
+        return {width, QTableWidget::sizeHint().height()};
+    }
+};
+
 QTableWidget* table(const QString& name, const QStringList& headings) {
-    auto* widget = new QTableWidget(0, int(headings.size()));
+    auto* widget = new FittedTable(0, int(headings.size()));
     widget->setObjectName(name);
     widget->setHorizontalHeaderLabels(headings);
     widget->verticalHeader()->hide();
     widget->setEditTriggers(QAbstractItemView::NoEditTriggers);
     widget->setSelectionMode(QAbstractItemView::NoSelection);
-    widget->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    widget->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    widget->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     return widget;
 }
 
+// The first cell names the row (an analysis, a station, a ticket) and may be cut in a narrow
+// window: its tooltip holds it whole.
 void setRow(QTableWidget* widget, int row, const QStringList& cells) {
     for (int column = 0; column < cells.size(); ++column) {
         auto* item = new QTableWidgetItem(cells.at(column));
         if (column > 0)
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        else
+            item->setToolTip(cells.at(column));
         widget->setItem(row, column, item);
     }
 }
@@ -190,10 +214,11 @@ QWidget* StatisticsWindow::createFiguresPage() {
                           QStringLiteral("Rappels"), QStringLiteral("Dévalidations")});
     recallTable =
         table(QStringLiteral("recallTable"), {QStringLiteral("Ticket"), QStringLiteral("Rappels")});
+    // Each table is first given the width of its contents; a stretch factor would override it.
     auto* tables = new QHBoxLayout();
-    tables->addWidget(framed(QStringLiteral("Attente par analyse"), typeTable), 5);
-    tables->addWidget(framed(QStringLiteral("Appels par poste"), stationTable), 4);
-    tables->addWidget(framed(QStringLiteral("Tickets rappelés deux fois ou plus"), recallTable), 2);
+    tables->addWidget(framed(QStringLiteral("Attente par analyse"), typeTable));
+    tables->addWidget(framed(QStringLiteral("Appels par poste"), stationTable));
+    tables->addWidget(framed(QStringLiteral("Tickets rappelés deux fois ou plus"), recallTable));
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(figures);
@@ -206,6 +231,7 @@ void StatisticsWindow::reload() {
     rows = {};
     day = {};
     day.date = date();
+    store::DayRecords read;
     try {
         if (!date().isValid())
             return showMessage(QStringLiteral("Choisissez une date."));
@@ -221,11 +247,16 @@ void StatisticsWindow::reload() {
                                "rouvrez cette fenêtre. Les postes y inscrivent alors chaque "
                                "appel, rappel et dévalidation.")
                     .arg(connection.database()));
-        rows = calls.readDay(date());
+        read = calls.readDay(date());
     } catch (const std::exception& error) {
         return showMessage(QStringLiteral("Les statistiques n'ont pas pu être lues.\n\n") +
                            QString::fromUtf8(error.what()));
     }
+    showRecords(std::move(read));
+}
+
+void StatisticsWindow::showRecords(store::DayRecords records) {
+    rows = std::move(records);
     day = stats::computeDay(date(), rows, now());
     showFigures();
 }
@@ -280,6 +311,9 @@ void StatisticsWindow::fillTables() {
     for (size_t i = 0; i < day.recalledTickets.size(); ++i)
         setRow(recallTable, int(i),
                {day.recalledTickets[i].ticket, QString::number(day.recalledTickets[i].recalls)});
+    // Their preferred widths follow the new contents.
+    for (QTableWidget* widget : {typeTable, stationTable, recallTable})
+        widget->updateGeometry();
 }
 
 bool StatisticsWindow::exportCalls(const QString& path) {

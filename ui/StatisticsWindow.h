@@ -37,6 +37,8 @@ public:
     void setDate(QDate date);
     QDate date() const;
     void reload();
+    // Shows the figures of the day's records, as read by reload().
+    void showRecords(store::DayRecords records);
 
     // What the window shows: the figures, or why there are none (empty when there are figures).
     const stats::DayStatistics& figures() const { return day; }

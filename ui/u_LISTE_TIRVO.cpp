@@ -339,8 +339,9 @@ void TLISTE_TIRVO::createStatusBar() {
     dxStatusBar1->addPanel({QStringLiteral("Poste de Travail "), 100, left, calibri13, Qt::white});
     dxStatusBar1->addPanel(
         {QStringLiteral("SERVEUR"), 80, centre, tahomaBold, winColor(colours::serverText)});
-    // Line 1 of the station file: the station's own name, in the style of the panels before it.
-    dxStatusBar1->addPanel({QString(), 100, left, calibri13, Qt::white});
+    // Line 1 of the station file: the station's own name, in the style of the panels before it,
+    // shown whole while the bar has room.
+    dxStatusBar1->addPanel({QString(), 100, left, calibri13, Qt::white, false, true});
     dxStatusBar1->addPanel({QStringLiteral("IP"), 20, left, tahomaBold, Qt::white});
     dxStatusBar1->addPanel({QString(), 120, left, tahoma, QColor(0, 255, 255)});
     // What failed last, in amber so that it is noticed.

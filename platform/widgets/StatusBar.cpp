@@ -4,6 +4,17 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString oneLine(QString text) {
+    return text.replace(u'\n', u' ');
+}
+
+} // namespace
+
 StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {}
 
 void StatusBar::setBackground(const QColor& colour) {
@@ -18,19 +29,46 @@ int StatusBar::addPanel(const StatusPanel& panel) {
 }
 
 void StatusBar::setPanelText(int index, const QString& text) {
-    if (panels.at(size_t(index)).text == text)
+    StatusPanel& panel = panels.at(size_t(index));
+    if (panel.text == text)
         return;
-    panels.at(size_t(index)).text = text;
-    update(panelRect(index));
+    panel.text = text;
+    // A growing panel moves the panels after it.
+    if (panel.growToText)
+        update();
+    else
+        update(panelRect(index));
+}
+
+std::vector<int> StatusBar::panelWidths() const {
+    std::vector<int> widths;
+    int spare = width();
+    for (const StatusPanel& panel : panels) {
+        widths.push_back(panel.width);
+        spare -= panel.width;
+    }
+    for (size_t i = 0; i < panels.size() && spare > 0; ++i) {
+        const StatusPanel& panel = panels[i];
+        if (!panel.growToText)
+            continue;
+        // The text area leaves one pixel on either side.
+        const int wanted =
+            int(std::ceil(QFontMetricsF(panel.font).horizontalAdvance(oneLine(panel.text)))) + 2;
+        const int grown = std::clamp(wanted - panel.width, 0, spare);
+        widths[i] += grown;
+        spare -= grown;
+    }
+    return widths;
 }
 
 QRect StatusBar::panelRect(int index) const {
+    const std::vector<int> widths = panelWidths();
     int left = 0;
     for (int i = 0; i < index; ++i)
-        left += panels.at(size_t(i)).width;
+        left += widths.at(size_t(i));
     const StatusPanel& panel = panels.at(size_t(index));
-    const int width = panel.stretch ? std::max(panel.width, this->width() - left) : panel.width;
-    return QRect(left, 0, width, height());
+    const int width = widths[size_t(index)];
+    return QRect(left, 0, panel.stretch ? std::max(width, this->width() - left) : width, height());
 }
 
 int StatusBar::panelAt(QPoint pos) const {
@@ -42,9 +80,8 @@ int StatusBar::panelAt(QPoint pos) const {
 
 QString StatusBar::shownText(int index) const {
     const StatusPanel& panel = panels.at(size_t(index));
-    QString line = panel.text;
-    line.replace(u'\n', u' ');
-    return QFontMetrics(panel.font).elidedText(line, Qt::ElideRight, textArea(index).width());
+    return QFontMetrics(panel.font)
+        .elidedText(oneLine(panel.text), Qt::ElideRight, textArea(index).width());
 }
 
 QString StatusBar::panelToolTip(int index) const {

@@ -14,10 +14,13 @@ struct StatusPanel {
     QColor color = Qt::black;
     // The last panel may take the width the others leave, so a message there stays readable.
     bool stretch = false;
+    // The panel widens to its whole text out of the room the bar has beyond every panel's width
+    // (taken before the stretching panel's), and is cut only when that room is not enough.
+    bool growToText = false;
 };
 
-// A bar of fixed-width panels, each with its own text, alignment, font and colour, painted on the
-// bar's background colour without bevels. A text too long for its panel is cut at its end, and
+// A bar of panels of a set width, each with its own text, alignment, font and colour, painted on
+// the bar's background colour without bevels. A text too long for its panel is cut at its end, and
 // hovering over that panel shows it whole.
 class StatusBar : public QWidget {
     Q_OBJECT
@@ -44,6 +47,8 @@ protected:
 
 private:
     QRect textArea(int index) const;
+    // Every panel's width as the bar lays them out now, growing panels widened.
+    std::vector<int> panelWidths() const;
 
     std::vector<StatusPanel> panels;
     QColor background;

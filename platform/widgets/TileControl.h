@@ -29,7 +29,7 @@ public:
     void setIndentHorizontal(int pixels);
     void setIndentVertical(int pixels);
     void setGroupBlockMaxColumnCount(int columns); // 0: as many as fit the width
-    void setGroupMaxRowCount(int rows);            // rows per block; more start a new block below
+    void setGroupMaxRowCount(int rows);            // rows per block (0: no cap), then a new block
     int groupIndent() const { return m_groupIndent; }
     void setGroupIndent(int pixels); // gap between groups and between blocks
     void setBackgroundColors(const QColor& begin, const QColor& end);
