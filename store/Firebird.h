@@ -6,6 +6,7 @@
 
 #include "store/FbRef.h"
 
+#include <cstdint>
 #include <firebird/Interface.h>
 
 namespace store::fb {
@@ -23,8 +24,9 @@ bool isConnectionLost(const Firebird::FbException& error);
 inline constexpr unsigned char lockTimeoutSeconds = 5;
 
 bool isUpdateConflict(const Firebird::FbException& error);
-// An update conflict, a deadlock or a lock wait that ran out: another writer has the row.
-bool isRowHeldElsewhere(const Firebird::FbException& error);
+// Whether another writer has the row, and whether it still holds it (a lock wait that ran out
+// also reports an update conflict, so the lock codes are looked at first).
+DbError::Cause causeOf(const Firebird::FbException& error);
 
 // The status object every call needs; disposed when the scope ends.
 class Status {
@@ -48,6 +50,8 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     Firebird::ITransaction* get() const { return transaction; }
+    // The number the server gave it (what RDB$RECORD_VERSION holds on the rows it writes).
+    std::int64_t number() const;
     void commit();
 
 private:
