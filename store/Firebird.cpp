@@ -61,12 +61,13 @@ bool isUpdateConflict(const Firebird::FbException& error) {
     return hasCode(error, {isc_update_conflict});
 }
 
-DbError::Cause causeOf(const Firebird::FbException& error) {
+DbError::Cause causeOf(const Firebird::FbException& error, std::int64_t waitedMs) {
     if (hasCode(error, {isc_lock_timeout, isc_lock_conflict}))
         return DbError::Cause::Locked;
-    if (hasCode(error, {isc_update_conflict, isc_deadlock}))
-        return DbError::Cause::Conflict;
-    return DbError::Cause::Other;
+    if (!hasCode(error, {isc_update_conflict, isc_deadlock}))
+        return DbError::Cause::Other;
+    return waitedMs >= (lockTimeoutSeconds - 1) * 1000 ? DbError::Cause::Locked
+                                                       : DbError::Cause::Conflict;
 }
 
 Transaction::Transaction(Firebird::IAttachment* attachment, bool write) {

@@ -24,9 +24,11 @@ bool isConnectionLost(const Firebird::FbException& error);
 inline constexpr unsigned char lockTimeoutSeconds = 5;
 
 bool isUpdateConflict(const Firebird::FbException& error);
-// Whether another writer has the row, and whether it still holds it (a lock wait that ran out
-// also reports an update conflict, so the lock codes are looked at first).
-DbError::Cause causeOf(const Firebird::FbException& error);
+// Whether another writer has the row, and whether it still holds it. The server reports a
+// record lock wait that ran out exactly as a row another writer committed meanwhile ("deadlock,
+// update conflicts with concurrent update"): a conflict met after waiting nearly the whole lock
+// timeout (`waitedMs`) means the row is still held.
+DbError::Cause causeOf(const Firebird::FbException& error, std::int64_t waitedMs);
 
 // The status object every call needs; disposed when the scope ends.
 class Status {

@@ -159,7 +159,7 @@ void Query::run(bool fetch) {
                 QThread::msleep(conflictPauseMilliseconds * attempt);
                 continue;
             }
-            throw DbError(text, fb::causeOf(error));
+            throw DbError(text, fb::causeOf(error, clock.elapsed()));
         }
     }
 }

@@ -396,7 +396,7 @@ private slots:
         useAlsaConfig(config);
         takeCapture();
         AlsaWavePlayer player;
-        announce::announceTicket(7, player);
+        QVERIFY_THROWS_EXCEPTION(SoundDeviceError, announce::announceTicket(7, player));
         QCOMPARE(takeCapture(), QByteArray());
         player.useDevice(QStringLiteral("lab"));
         announce::announceTicket(7, player);

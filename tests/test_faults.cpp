@@ -151,13 +151,17 @@ int callAndHang(const QString& folder) {
     return 4; // the call ended without speaking
 }
 
-// The child process of claimMeetsALock: a station calling the first analysis, which says when it
-// clicks and then what came of it: "RESULT <clips heard>|<status-bar message>".
+// The child process of claimMeetsALock: a station that says when it is ready, calls the first
+// analysis when told to (a line on its input), then says what came of it:
+// "RESULT <clips heard>|<status-bar message>".
 int callAndTell(const QString& folder) {
     RecordingWavePlayer player;
     ChildStation station(folder, player);
-    std::puts("CLAIMING");
+    std::puts("READY");
     std::fflush(stdout);
+    char go[8];
+    if (!std::fgets(go, sizeof go, stdin))
+        return 5;
     if (!station.callHaemato())
         return 3;
     std::printf("RESULT %lld|%s\n", qlonglong(player.clips.size()),
@@ -284,14 +288,19 @@ void TestFaults::claimMeetsALock() {
     }
     QList<QByteArray> output(stations);
     for (int i = 0; i < stations; ++i) {
-        for (int wait = 0; wait < 300 && !output[i].contains("CLAIMING"); ++wait) {
+        for (int wait = 0; wait < 300 && !output[i].contains("READY"); ++wait) {
             children[i]->waitForReadyRead(100);
             output[i] += children[i]->readAllStandardOutput();
         }
-        QVERIFY2(output[i].contains("CLAIMING"), children[i]->readAllStandardError().constData());
+        QVERIFY2(output[i].contains("READY"), children[i]->readAllStandardError().constData());
     }
-    // Every claim waits on the lock longer than a quick retry would; then the lock goes.
-    QTest::qWait(3500);
+    // The stations click together; every claim waits on the lock longer than a quick retry
+    // would, and less than the lock timeout; then the lock goes.
+    for (const auto& child : children) {
+        child->write("go\n");
+        child->waitForBytesWritten(1000);
+    }
+    QTest::qWait(3200);
     if (!end.isEmpty())
         locker.end(end.toUtf8());
     int heard = 0;
