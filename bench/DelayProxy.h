@@ -12,7 +12,10 @@
 // round trips: a client's message after the server has spoken (or the first one) starts one.
 class DelayProxy {
 public:
-    DelayProxy(unsigned short targetPort, std::chrono::microseconds delay);
+    // Listens on `listenPort`, or on a free port when 0: a proxy made again on the port of one
+    // destroyed stands for a server that went down and came back.
+    DelayProxy(unsigned short targetPort, std::chrono::microseconds delay,
+               unsigned short listenPort = 0);
     ~DelayProxy();
     DelayProxy(const DelayProxy&) = delete;
     DelayProxy& operator=(const DelayProxy&) = delete;

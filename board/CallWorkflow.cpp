@@ -30,6 +30,16 @@ struct AlreadyCalled : std::runtime_error {
                                  .toStdString()) {}
 };
 
+// A call, recall or release that did not go as asked; the message says what the receptionist
+// must know (French, with the ticket).
+struct CallNotMade : std::runtime_error {
+    explicit CallNotMade(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+QString textOf(const std::exception& error) {
+    return QString::fromUtf8(error.what());
+}
+
 // Counts the running call, recall or validation for as long as it runs.
 struct Running {
     explicit Running(int& counter) : count(counter) { ++count; }
@@ -97,12 +107,15 @@ void CallWorkflow::record(store::CallKind kind, const AnalysisTileKeys& keys,
 }
 
 void CallWorkflow::markServed(const AnalysisTileKeys& keys, const QString& ticket,
-                              const QString& analysis) {
+                              const QString& analysis, bool claimed) {
     parts.markServed->bindText(0, keys.visit);
     parts.markServed->bindText(1, keys.analysisType);
     try {
         parts.markServed->execute();
     } catch (const store::DbError& error) {
+        // The claim already marked the analysis: it stays served whatever this update met.
+        if (claimed)
+            return;
         note(CallJournal::Event::FailedUpdate, ticket, analysis,
              QStringLiteral("NON marqué servi : ") + QString::fromUtf8(error.what()));
         // The number was shown and spoken: say plainly that it was not marked as served.
@@ -114,18 +127,59 @@ void CallWorkflow::markServed(const AnalysisTileKeys& keys, const QString& ticke
     }
 }
 
-bool CallWorkflow::claim(const AnalysisTileKeys& keys) {
+CallWorkflow::Claim CallWorkflow::claim(const AnalysisTileKeys& keys, const QString& ticket,
+                                        const QString& analysis) {
     if (!parts.claim)
-        return true;
+        return Claim::Made;
+    // Offline, the station waits no longer for its next attempt: the call needs the database.
+    if (parts.reconnectNow)
+        parts.reconnectNow();
     parts.claim->bindText(0, keys.visit);
     parts.claim->bindText(1, keys.analysisType);
-    try {
-        return parts.claim->execute() > 0;
-    } catch (const store::DbError& error) {
-        // Another station holds or took the row: it won. Offline, or any other failure: the call
-        // goes on as it always did.
-        return !error.rowHeldElsewhere;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return parts.claim->execute() > 0 ? Claim::Made : Claim::AlreadyCalled;
+        } catch (const store::DbError& error) {
+            // Another writer changed the row and committed while this claim waited for it: a new
+            // transaction sees whether it was served (no row) or is still waiting.
+            if (error.cause == store::DbError::Cause::Conflict && attempt == 1)
+                continue;
+            // Still held (a registration program editing it, a station that does not commit):
+            // nobody called it yet.
+            if (error.cause != store::DbError::Cause::Other)
+                return Claim::RowBeingChanged;
+            const QString why = textOf(error);
+            note(CallJournal::Event::Call, ticket, analysis, QStringLiteral("non appelé : ") + why);
+            throw store::DbError(QStringLiteral("Ticket %1, %2 : patient NON appelé, la base de "
+                                                "données n'a pas répondu. %3")
+                                     .arg(ticket, analysis, why)
+                                     .toStdString());
+        }
     }
+}
+
+void CallWorkflow::releaseClaim(const AnalysisTileKeys& keys, qint64 claimTransaction,
+                                const QString& ticket, const QString& analysis,
+                                const QString& reason) {
+    if (parts.release) {
+        parts.release->bindText(0, keys.visit);
+        parts.release->bindText(1, keys.analysisType);
+        parts.release->bindInteger(2, claimTransaction);
+        try {
+            parts.release->execute();
+        } catch (const store::DbError& error) {
+            note(CallJournal::Event::FailedUpdate, ticket, analysis,
+                 QStringLiteral("NON libéré : %1 ; %2").arg(reason, textOf(error)));
+            throw CallNotMade(QStringLiteral("Ticket %1, %2 : patient NON appelé, et il reste "
+                                             "marqué servi (dévalidez-le dans la liste des "
+                                             "tirvos). %3 %4")
+                                  .arg(ticket, analysis, reason, textOf(error)));
+        }
+    }
+    note(CallJournal::Event::Call, ticket, analysis, QStringLiteral("libéré : ") + reason);
+    throw CallNotMade(QStringLiteral("Ticket %1, %2 : patient NON appelé, il attend de nouveau. "
+                                     "%3")
+                          .arg(ticket, analysis, reason));
 }
 
 void CallWorkflow::callAnalysis(Tile* tile) {
@@ -139,13 +193,31 @@ void CallWorkflow::callAnalysis(Tile* tile) {
     const QString visit = tile->text(1);
     const QString analysis = tile->text(2);
     const auto keys = tile->userData().value<AnalysisTileKeys>();
+    const std::optional<int> number = ticketNumber(ticket);
     // A ticket that is no number is neither spoken nor served, so it claims nothing either.
-    if (ticketNumber(ticket) && !claim(keys)) {
-        note(CallJournal::Event::LostClaim, ticket, analysis,
-             QStringLiteral("déjà appelé par un autre poste"));
-        parts.board->rebuildKeepingView();
-        throw AlreadyCalled(ticket, analysis);
+    if (number) {
+        switch (claim(keys, ticket, analysis)) {
+        case Claim::Made:
+            break;
+        case Claim::AlreadyCalled:
+            note(CallJournal::Event::LostClaim, ticket, analysis,
+                 QStringLiteral("déjà appelé par un autre poste"));
+            parts.board->rebuildKeepingView();
+            throw AlreadyCalled(ticket, analysis);
+        case Claim::RowBeingChanged:
+            note(CallJournal::Event::Call, ticket, analysis,
+                 QStringLiteral("non appelé : ligne en cours de modification par un autre "
+                                "programme"));
+            throw CallNotMade(QStringLiteral("Ticket %1, %2 : ligne en cours de modification par "
+                                             "un autre programme, patient NON appelé ; rappelez "
+                                             "dans un instant")
+                                  .arg(ticket, analysis));
+        }
+        // Written before the voice: a station that dies while it speaks leaves this trace.
+        note(CallJournal::Event::Call, ticket, analysis, QStringLiteral("en cours"));
     }
+    const qint64 claimTransaction = parts.claim ? parts.claim->lastTransaction() : 0;
+    const CallState before = calls;
     calls.ticket = ticket;
     calls.visit = visit;
     calls.analysis = analysis;
@@ -154,11 +226,19 @@ void CallWorkflow::callAnalysis(Tile* tile) {
     if (display.called)
         display.called(ticket, analysis);
     showOnDisplay(ticket, analysis);
-    if (!ticketNumber(ticket))
+    if (!number) {
         note(CallJournal::Event::Call, ticket, analysis,
              QStringLiteral("affiché seulement : ce n'est pas un numéro"));
-    speak(ticket);
-    markServed(keys, ticket, analysis);
+        throw NotATicketNumber(ticket);
+    }
+    try {
+        parts.announcer->announce(*number);
+    } catch (const std::exception& error) {
+        // Not heard: not called. The recall and "Valider Patient" stay on the call before.
+        calls = before;
+        releaseClaim(keys, claimTransaction, ticket, analysis, textOf(error));
+    }
+    markServed(keys, ticket, analysis, parts.claim != nullptr);
     note(CallJournal::Event::Call, ticket, analysis, QStringLiteral("servi"));
     record(store::CallKind::Call, keys, ticket);
     parts.board->rebuild();
@@ -173,7 +253,14 @@ void CallWorkflow::recall() {
     if (!calls.displayOpen)
         return;
     showOnDisplay(calls.ticket, calls.analysis);
-    speak(calls.ticket);
+    try {
+        speak(calls.ticket);
+    } catch (const std::exception& error) {
+        note(CallJournal::Event::Recall, calls.ticket, calls.analysis,
+             QStringLiteral("non entendu : ") + textOf(error));
+        throw CallNotMade(QStringLiteral("Rappel du ticket %1, %2 : NON entendu. %3")
+                              .arg(calls.ticket, calls.analysis, textOf(error)));
+    }
     note(CallJournal::Event::Recall, calls.ticket, calls.analysis, QStringLiteral("rappelé"));
     if (calls.lastCall)
         record(store::CallKind::Recall, *calls.lastCall, calls.ticket);
@@ -189,7 +276,9 @@ void CallWorkflow::validateLastCall() {
         return;
     InputBlocker blockInput;
     Running validationRunning(running);
-    markServed(*calls.lastCall, calls.ticket, calls.analysis);
+    if (parts.reconnectNow)
+        parts.reconnectNow();
+    markServed(*calls.lastCall, calls.ticket, calls.analysis, false);
     note(CallJournal::Event::Validation, calls.ticket, calls.analysis, QStringLiteral("servi"));
     parts.board->rebuild();
 }

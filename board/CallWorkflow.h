@@ -33,9 +33,11 @@ struct CallState {
     std::optional<AnalysisTileKeys> lastCall;
 };
 
-// Calling a ticket from the main window: an analysis-tile click shows the number on the public
-// display, speaks it, marks the analysis as served and rebuilds the board with the patient
-// selected again; the recall repeats the last call; "Valider Patient" marks it once more.
+// Calling a ticket from the main window: an analysis-tile click claims the analysis, shows the
+// number on the public display, speaks it, marks the analysis as served and rebuilds the board
+// with the patient selected again; the recall repeats the last call; "Valider Patient" marks it
+// once more. A call whose claim cannot be made is neither shown nor spoken; one whose
+// announcement fails gives its claim back, so the analysis waits again.
 class CallWorkflow {
 public:
     struct Parts {
@@ -43,6 +45,10 @@ public:
         store::Query* markServed = nullptr;
         // Claims a waiting analysis before it is called; none: no claim.
         store::Query* claim = nullptr;
+        // Gives the claim back when the call could not be made (binds the claim's transaction).
+        store::Query* release = nullptr;
+        // Offline: tries to reconnect at once, before a call needs the database.
+        std::function<void()> reconnectNow;
         announce::Announcer* announcer = nullptr;
         // Where every call, recall, validation and failed update is written; none: nowhere.
         CallJournal* journal = nullptr;
@@ -76,11 +82,19 @@ public:
     static std::optional<int> ticketNumber(const QString& text);
 
 private:
+    enum class Claim { Made, AlreadyCalled, RowBeingChanged };
+
     void showOnDisplay(const QString& ticket, const QString& analysis);
     void speak(const QString& ticket);
-    // False when another station claimed the analysis first.
-    bool claim(const AnalysisTileKeys& keys);
-    void markServed(const AnalysisTileKeys& keys, const QString& ticket, const QString& analysis);
+    // Throws when the database cannot be asked.
+    Claim claim(const AnalysisTileKeys& keys, const QString& ticket, const QString& analysis);
+    // The announcement failed for `reason`: the claim is given back, and the failure thrown.
+    [[noreturn]] void releaseClaim(const AnalysisTileKeys& keys, qint64 claimTransaction,
+                                   const QString& ticket, const QString& analysis,
+                                   const QString& reason);
+    // After a claim (`claimed`) a failure leaves the claim's mark and is not reported.
+    void markServed(const AnalysisTileKeys& keys, const QString& ticket, const QString& analysis,
+                    bool claimed);
     void record(store::CallKind kind, const AnalysisTileKeys& keys, const QString& ticket);
     void note(CallJournal::Event event, const QString& ticket, const QString& analysis,
               const QString& result);

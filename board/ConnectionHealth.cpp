@@ -1,5 +1,6 @@
 #include "board/ConnectionHealth.h"
 
+#include <algorithm>
 #include <array>
 
 ConnectionHealth::ConnectionHealth(Attempt tryReconnect, QObject* parent)
@@ -9,8 +10,9 @@ ConnectionHealth::ConnectionHealth(Attempt tryReconnect, QObject* parent)
 }
 
 int ConnectionHealth::waitMs(int attemptNumber) {
-    static constexpr std::array<int, 4> first{1000, 2000, 5000, 10000};
-    return attemptNumber < int(first.size()) ? first[size_t(attemptNumber)] : 30000;
+    // Short, so that the board follows a server that came back within seconds.
+    static constexpr std::array<int, 3> waits{1000, 2000, 5000};
+    return waits[size_t(std::clamp(attemptNumber, 0, int(waits.size()) - 1))];
 }
 
 void ConnectionHealth::lost() {
@@ -31,15 +33,23 @@ void ConnectionHealth::regained() {
     emit wentOnline();
 }
 
-void ConnectionHealth::tryAgain() {
+bool ConnectionHealth::attemptOnce() {
     if (online)
-        return;
-    if (attempt()) {
-        online = true;
-        emit wentOnline();
-        return;
-    }
-    // An attempt may itself have found the station online again through another way.
-    if (!online)
+        return true;
+    if (!attempt())
+        return online; // an attempt may have found the station online through another way
+    retry.stop();
+    online = true;
+    emit wentOnline();
+    return true;
+}
+
+void ConnectionHealth::tryAgain() {
+    if (!attemptOnce())
         retry.start(waitMs(++attempts));
+}
+
+bool ConnectionHealth::tryNow() {
+    // The attempts already due keep their rhythm when this one fails.
+    return attemptOnce();
 }

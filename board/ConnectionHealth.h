@@ -6,8 +6,8 @@
 #include <functional>
 
 // Whether the station reaches its database, and getting it back by itself: once the link is
-// lost it tries again after growing waits (1, 2, 5, 10 s, then every 30 s) until an attempt
-// succeeds.
+// lost it tries again after growing waits (1, 2, then every 5 s) until an attempt succeeds, and
+// at once when a call needs the database.
 class ConnectionHealth : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +25,8 @@ public:
     void lost();
     // Back online through another way (the refresh button reconnected).
     void regained();
+    // Offline: one attempt now, without waiting for the next one due. True when online.
+    bool tryNow();
 
 signals:
     void wentOffline(const QDateTime& since);
@@ -32,6 +34,7 @@ signals:
 
 private:
     void tryAgain();
+    bool attemptOnce();
 
     Attempt attempt;
     QTimer retry;

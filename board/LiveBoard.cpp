@@ -158,6 +158,16 @@ void LiveBoard::runWhenFree() {
 void LiveBoard::connectionLost() {
     if (!started)
         return;
+    // The event channel of a link that a statement has made again since (a server restarted
+    // under a call): the new link works, so register on it instead of dropping it.
+    if (health.isOnline() && parts.connection->isOpen()) {
+        try {
+            store::ChangeCheck::ping(*parts.connection);
+            listen();
+            return;
+        } catch (const store::DbError&) {
+        }
+    }
     health.lost();
 }
 

@@ -29,6 +29,13 @@ StatementText claimWaiting() {
     return {{QStringLiteral("update LISTE_TIRVO"), QStringLiteral("set VALIDE='True'"),
              QStringLiteral("where COD_RECH=:COD_RECH and TYPE_PARA=:TYPE_PARA"),
              QStringLiteral("and ((VALIDE = '')or(VALIDE is null))")},
+            QuerySettings{.notesTransaction = true}};
+}
+
+StatementText releaseClaim() {
+    return {{QStringLiteral("update LISTE_TIRVO"), QStringLiteral("set VALIDE = null"),
+             QStringLiteral("where COD_RECH=:COD_RECH and TYPE_PARA=:TYPE_PARA"),
+             QStringLiteral("and VALIDE='True' and RDB$RECORD_VERSION=:CLAIM")},
             QuerySettings{}};
 }
 

@@ -22,6 +22,10 @@ StatementText markServed();
 // The claim before a call: marks the analysis served only where it is still waiting, so that of
 // two stations calling it at once exactly one changes a row.
 StatementText claimWaiting();
+// Gives a claim back when its call could not be made: the analysis waits again, as after the
+// review window's un-validation. Only rows still holding the version the claim wrote (bound as
+// its transaction number) are touched, so a row served or put back meanwhile stays as it is.
+StatementText releaseClaim();
 
 // Review window (`LISTE_TIRVO_VALIDE`, `Liste_ANALYSE`, `Update_Dvalide`): the served patients of
 // a date, the served analyses of a visit, the un-validation.

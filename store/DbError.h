@@ -6,13 +6,21 @@ namespace store {
 
 // A database request failed; what() carries the client library's message.
 struct DbError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-    // Another transaction holds or changed the row: an update conflict, a deadlock or a lock
-    // wait that ran out.
-    DbError(const std::string& text, bool rowHeldElsewhere)
-        : std::runtime_error(text), rowHeldElsewhere(rowHeldElsewhere) {}
+    // What kind of failure, where the caller acts on it.
+    enum class Cause {
+        Other,
+        // Another transaction changed the row and committed while this one waited for it, or
+        // the two waited on each other: a new transaction sees the row as it is now.
+        Conflict,
+        // Another transaction still holds the row: the lock wait ran out, or a no-wait
+        // transaction met the lock.
+        Locked,
+    };
 
-    bool rowHeldElsewhere = false;
+    using std::runtime_error::runtime_error;
+    DbError(const std::string& text, Cause cause) : std::runtime_error(text), cause(cause) {}
+
+    Cause cause = Cause::Other;
 };
 
 } // namespace store

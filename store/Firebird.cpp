@@ -61,8 +61,13 @@ bool isUpdateConflict(const Firebird::FbException& error) {
     return hasCode(error, {isc_update_conflict});
 }
 
-bool isRowHeldElsewhere(const Firebird::FbException& error) {
-    return hasCode(error, {isc_update_conflict, isc_deadlock, isc_lock_timeout, isc_lock_conflict});
+DbError::Cause causeOf(const Firebird::FbException& error, std::int64_t waitedMs) {
+    if (hasCode(error, {isc_lock_timeout, isc_lock_conflict}))
+        return DbError::Cause::Locked;
+    if (!hasCode(error, {isc_update_conflict, isc_deadlock}))
+        return DbError::Cause::Other;
+    return waitedMs >= (lockTimeoutSeconds - 1) * 1000 ? DbError::Cause::Locked
+                                                       : DbError::Cause::Conflict;
 }
 
 Transaction::Transaction(Firebird::IAttachment* attachment, bool write) {
@@ -83,6 +88,17 @@ Transaction::~Transaction() {
         // A transaction of a lost link cannot be rolled back; the server drops it.
         transaction->release();
     }
+}
+
+std::int64_t Transaction::number() const {
+    const unsigned char item = isc_info_tra_id;
+    unsigned char answer[16] = {};
+    Status status;
+    transaction->getInfo(&status, 1, &item, sizeof answer, answer);
+    if (answer[0] != isc_info_tra_id)
+        return 0;
+    const short length = short(isc_portable_integer(answer + 1, 2));
+    return isc_portable_integer(answer + 3, length);
 }
 
 void Transaction::commit() {

@@ -6,6 +6,7 @@
 
 #include "store/FbRef.h"
 
+#include <cstdint>
 #include <firebird/Interface.h>
 
 namespace store::fb {
@@ -23,8 +24,11 @@ bool isConnectionLost(const Firebird::FbException& error);
 inline constexpr unsigned char lockTimeoutSeconds = 5;
 
 bool isUpdateConflict(const Firebird::FbException& error);
-// An update conflict, a deadlock or a lock wait that ran out: another writer has the row.
-bool isRowHeldElsewhere(const Firebird::FbException& error);
+// Whether another writer has the row, and whether it still holds it. The server reports a
+// record lock wait that ran out exactly as a row another writer committed meanwhile ("deadlock,
+// update conflicts with concurrent update"): a conflict met after waiting nearly the whole lock
+// timeout (`waitedMs`) means the row is still held.
+DbError::Cause causeOf(const Firebird::FbException& error, std::int64_t waitedMs);
 
 // The status object every call needs; disposed when the scope ends.
 class Status {
@@ -48,6 +52,8 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     Firebird::ITransaction* get() const { return transaction; }
+    // The number the server gave it (what RDB$RECORD_VERSION holds on the rows it writes).
+    std::int64_t number() const;
     void commit();
 
 private:

@@ -159,7 +159,7 @@ void Query::run(bool fetch) {
                 QThread::msleep(conflictPauseMilliseconds * attempt);
                 continue;
             }
-            throw DbError(text, fb::isRowHeldElsewhere(error));
+            throw DbError(text, fb::causeOf(error, clock.elapsed()));
         }
     }
 }
@@ -175,6 +175,7 @@ void Query::runOnce(bool fetch) {
         statement->execute(&status, transaction.get(), input.metadata.get(), input.data(), nullptr,
                            nullptr);
         rowTotal = int(statement->getAffectedRecords(&status));
+        transactionNumber = querySettings.notesTransaction ? transaction.number() : 0;
     }
     transaction.commit();
 }

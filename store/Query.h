@@ -25,6 +25,9 @@ class Connection;
 struct QuerySettings {
     // Off: fixed-length text keeps its trailing blanks.
     bool trimFixedChar = true;
+    // A command notes the number of the transaction it ran in (one more exchange with the
+    // server), so that a later statement can find the row versions it wrote.
+    bool notesTransaction = false;
 };
 
 // A statement with a fixed stored text and positional parameters. The stored text names its
@@ -56,6 +59,8 @@ public:
     void refresh();
     // Runs a command (update); returns the number of rows it changed.
     int execute();
+    // The transaction the last command ran in, when its settings note it; 0 otherwise.
+    qint64 lastTransaction() const { return transactionNumber; }
 
     bool isOpen() const { return opened; }
     int recordCount() const { return rowTotal; }
@@ -113,6 +118,7 @@ private:
     bool opened = false;
     Rows fetched;
     int rowTotal = 0; // the rows fetched, or changed by a command
+    qint64 transactionNumber = 0;
     int position = 0;
 };
 

@@ -461,7 +461,7 @@ private slots:
         useAlsaConfig(config);
         takeCapture();
         AlsaWavePlayer player;
-        announce::announceTicket(7, player);
+        QVERIFY_THROWS_EXCEPTION(SoundDeviceError, announce::announceTicket(7, player));
         QCOMPARE(takeCapture(), QByteArray());
         player.useDevice(QStringLiteral("lab"));
         announce::announceTicket(7, player);
@@ -697,12 +697,53 @@ private slots:
         QCOMPARE(takeCapture(), QByteArray());
     }
 
-    void alsaWithoutDeviceIsSilent() {
+    // A device that does not open (none at all, a name that exists nowhere, a television
+    // unplugged) stops the announcement with a message naming it; the next one tries again.
+    void alsaWithoutDeviceSaysWhichOne_data() {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("default, no card") << QString() << QStringLiteral("« default »");
+        QTest::newRow("unknown name") << QStringLiteral("hdmi:CARD=Absent,DEV=0")
+                                      << QStringLiteral("« hdmi:CARD=Absent,DEV=0 »");
+    }
+
+    void alsaWithoutDeviceSaysWhichOne() {
+        QFETCH(QString, device);
+        QFETCH(QString, named);
         useAlsaConfig(noDeviceConfig);
         AlsaWavePlayer player;
-        announce::announceTicket(999, player);
-        player.play(QStringLiteral("WA"), announce::voiceClip(QStringLiteral("WA")));
+        player.useDevice(device);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                announce::announceTicket(999, player);
+                QFAIL("a missing device was taken for heard");
+            } catch (const SoundDeviceError& error) {
+                const QString text = QString::fromUtf8(error.what());
+                QVERIFY2(text.startsWith(QStringLiteral("Pas de son")), qPrintable(text));
+                QVERIFY2(text.contains(named), qPrintable(text));
+            }
+        }
+        QVERIFY_THROWS_EXCEPTION(
+            SoundDeviceError,
+            player.play(QStringLiteral("WA"), announce::voiceClip(QStringLiteral("WA"))));
         QCOMPARE(takeCapture(), QByteArray());
+    }
+
+    // Through the announcer, as the station speaks: the device of its settings is named.
+    void announcerPassesTheMissingDeviceOn() {
+        useAlsaConfig(noDeviceConfig);
+        AlsaWavePlayer player;
+        announce::Announcer announcer(player);
+        StationSettings settings;
+        settings.device = QStringLiteral("plughw:5,0");
+        announcer.apply(settings);
+        try {
+            announcer.announce(12);
+            QFAIL("a missing device was taken for heard");
+        } catch (const SoundDeviceError& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("« plughw:5,0 »")),
+                     error.what());
+        }
     }
 
     void alsaClipOutsideAnAnnouncement() {

@@ -2,8 +2,12 @@
 #include "StationFixture.h"
 #include "StationTestMain.h"
 #include "board/CallWorkflow.h"
+#include "board/ConnectionHealth.h"
 #include "board/TileBoard.h"
 #include "platform/widgets/TileControl.h"
+#include "store/CallsTable.h"
+#include "store/Connection.h"
+#include "store/Query.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +21,35 @@
 namespace {
 
 const QStringList noClips;
+
+QString journalOf(const TestDatabase& db) {
+    QFile journal(QDir(db.folder()).filePath(QStringLiteral("journal/appels.log")));
+    return journal.open(QIODevice::ReadOnly) ? QString::fromUtf8(journal.readAll()) : QString();
+}
+
+int callsTableRows(const TestDatabase& db) {
+    store::Connection connection;
+    db.connect(connection);
+    store::Query count(connection, {QStringLiteral("select count(*) as N from TIRVO_APPELS")});
+    count.open();
+    return count.fieldInteger("N");
+}
+
+// A waiting analysis set to another value meanwhile, from a connection of its own.
+void setMark(const TestDatabase& db, const QString& visit, const QString& type,
+             const QString& mark) {
+    store::Connection connection;
+    db.connect(connection);
+    store::Query update(connection, {QStringLiteral("update LISTE_TIRVO set VALIDE = :V where "
+                                                    "COD_RECH = :C and TYPE_PARA = :T")});
+    if (mark.isNull())
+        update.bindNull(0);
+    else
+        update.bindText(0, mark);
+    update.bindText(1, visit);
+    update.bindText(2, type);
+    update.execute();
+}
 
 QStringList clips(std::initializer_list<const char*> names) {
     QStringList list;
@@ -42,7 +75,14 @@ private slots:
     void recallWithAnEmptyBoardDoesNothing();
     void validateNeedsTheDisplayAndACall();
     void clicksDuringACallAreDropped();
-    void failedUpdateIsShownAndCanBeValidatedLater();
+    void claimThatCannotRunCallsNobody();
+    void failedValidationIsShownAndCanBeDoneLater();
+    void announcementThatFailsGivesTheClaimBack_data();
+    void announcementThatFailsGivesTheClaimBack();
+    void releaseLeavesARowChangedMeanwhile();
+    void recallWhoseSoundFailsSaysSo();
+    void reconnectionWaitsAreShort_data();
+    void reconnectionWaitsAreShort();
     void closingTheDisplayClearsTheFlag();
     void callDuringABuildSelectsThePatientOnTheFinishedBoard();
     void journalThatCannotBeWrittenIsShownUntilItIsAgain_data();
@@ -241,23 +281,160 @@ void TestCalling::clicksDuringACallAreDropped() {
     QCOMPARE(station.selectedPatient(), 0);
 }
 
-void TestCalling::failedUpdateIsShownAndCanBeValidatedLater() {
+void TestCalling::claimThatCannotRunCallsNobody() {
     TestDatabase db({"calling_morning.sql"});
     StationFixture station(db);
     station.openDisplay();
     station.clickPatient(0);
+    const QString shownBefore = station.display->shownTicket();
     station.window->connection().close();
     QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
+    // Nothing shown, nothing spoken, nothing served: the status bar says why.
+    QCOMPARE(station.player.clips, noClips);
+    QCOMPARE(station.display->shownTicket(), shownBefore);
+    QVERIFY2(station.message().startsWith(QStringLiteral("Ticket 1, HÉMATO : patient NON appelé")),
+             qPrintable(station.message()));
+    QCOMPARE(station.callState().ticket, QStringLiteral("0"));
+    QVERIFY(journalOf(db).contains(QStringLiteral("| appel | ticket 1 | HÉMATO | non appelé : ")));
+
+    // The database answers again: the refresh reconnects and the same click calls the patient.
+    station.refresh();
+    station.clickPatient(0);
+    QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
     QCOMPARE(station.player.clips, clips({"TADKIRA", "FA1"}));
+    QCOMPARE(station.mark("02/03/2026001", "HÉMATO"), QStringLiteral("True"));
+    QVERIFY(station.message().isEmpty());
+}
+
+void TestCalling::failedValidationIsShownAndCanBeDoneLater() {
+    TestDatabase db({"calling_morning.sql"});
+    StationFixture station(db);
+    station.openDisplay();
+    station.clickPatient(0);
+    QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
+    // The review window put the analysis back; the database is then out of reach.
+    setMark(db, "02/03/2026001", "HÉMATO", QString());
+    station.window->connection().close();
+    station.validatePatient();
     QVERIFY(station.message().contains(QStringLiteral("NON marqué servi")));
     QVERIFY(station.mark("02/03/2026001", "HÉMATO").isEmpty());
-    QCOMPARE(station.callState().visit, QStringLiteral("02/03/2026001"));
 
     // The database answers again: the refresh reconnects, "Valider Patient" marks the call.
     station.refresh();
     station.validatePatient();
     QCOMPARE(station.mark("02/03/2026001", "HÉMATO"), QStringLiteral("True"));
     QVERIFY(station.message().isEmpty());
+}
+
+// The announcement cannot be made or breaks off: the patient was not called, so the analysis
+// waits again, the status bar says why, and the journal keeps the claim and its release.
+void TestCalling::announcementThatFailsGivesTheClaimBack_data() {
+    QTest::addColumn<int>("patient");
+    QTest::addColumn<QString>("ticket");
+    QTest::addColumn<int>("failingClip"); // -1: none, the announcer itself fails
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no sound device")
+        << 0 << "1" << 0
+        << QStringLiteral("Pas de son : le périphérique audio « hdmi » ne s'ouvre "
+                          "pas (No such device)");
+    QTest::newRow("device gone mid-voice")
+        << 3 << "305" << 2
+        << QStringLiteral("Pas de son : le périphérique audio « hdmi » s'est "
+                          "interrompu (No such device)");
+    QTest::newRow("number it cannot say")
+        << 4 << "-3" << -1 << QStringLiteral("ne peut pas être annoncé");
+}
+
+void TestCalling::announcementThatFailsGivesTheClaimBack() {
+    QFETCH(int, patient);
+    QFETCH(QString, ticket);
+    QFETCH(int, failingClip);
+    QFETCH(QString, reason);
+    TestDatabase db({"calling_morning.sql"});
+    db.execute(store::CallsTable::definition());
+    db.execute(QStringLiteral("insert into LISTE_TIRVO values (9, '02/03/2026009', '-3', 'Moins', "
+                              "'Trois', '2026-03-02', null, 'M', null, 1, 'HÉMATO', 2)"));
+    StationFixture station(db);
+    station.openDisplay();
+    QCOMPARE(station.tickets().at(patient), ticket);
+    const QString visit = station.patientTiles().tile(patient)->text(1);
+    int played = 0;
+    station.player.duringPlay = [&] {
+        if (played++ == failingClip)
+            throw SoundDeviceError(reason.toStdString());
+    };
+    station.clickPatient(patient);
+    const QStringList board = station.tickets();
+    QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
+
+    QVERIFY2(station.message().startsWith(
+                 QStringLiteral("Ticket %1, HÉMATO : patient NON appelé").arg(ticket)),
+             qPrintable(station.message()));
+    QVERIFY2(station.message().contains(reason), qPrintable(station.message()));
+    QVERIFY(station.mark(visit, "HÉMATO").isEmpty());
+    QCOMPARE(station.tickets(), board);
+    QVERIFY(station.shownAnalyses().contains(QStringLiteral("HÉMATO")));
+    QCOMPARE(station.callState().ticket, QStringLiteral("0"));
+    QCOMPARE(callsTableRows(db), 0);
+    const QString journal = journalOf(db);
+    const QString prefix = QStringLiteral("| appel | ticket %1 | HÉMATO | ").arg(ticket);
+    QVERIFY2(journal.contains(prefix + QStringLiteral("en cours\n")), qPrintable(journal));
+    QVERIFY2(journal.contains(prefix + QStringLiteral("libéré : ")), qPrintable(journal));
+    QVERIFY2(!journal.contains(prefix + QStringLiteral("servi")), qPrintable(journal));
+
+    // Sound again: the same tile calls the patient, once.
+    station.player.duringPlay = nullptr;
+    if (ticket == QStringLiteral("-3"))
+        return;
+    QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
+    QCOMPARE(station.mark(visit, "HÉMATO"), QStringLiteral("True"));
+    QCOMPARE(callsTableRows(db), 1);
+    QVERIFY(journalOf(db).contains(prefix + QStringLiteral("servi")));
+}
+
+// While the voice ran, the review window put the analysis back and another station called it:
+// the failed call gives back nothing of that other call.
+void TestCalling::releaseLeavesARowChangedMeanwhile() {
+    TestDatabase db({"calling_morning.sql"});
+    StationFixture station(db);
+    station.clickPatient(0);
+    station.player.duringPlay = [&] {
+        setMark(db, "02/03/2026001", "HÉMATO", QString());
+        setMark(db, "02/03/2026001", "HÉMATO", QStringLiteral("True"));
+        throw SoundDeviceError("Pas de son");
+    };
+    QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
+    QVERIFY(station.message().contains(QStringLiteral("patient NON appelé")));
+    QCOMPARE(station.mark("02/03/2026001", "HÉMATO"), QStringLiteral("True"));
+}
+
+void TestCalling::recallWhoseSoundFailsSaysSo() {
+    TestDatabase db({"calling_morning.sql"});
+    StationFixture station(db);
+    station.openDisplay();
+    station.clickPatient(3);
+    QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
+    station.player.duringPlay = [] { throw SoundDeviceError("Pas de son : « hdmi »"); };
+    station.recall();
+    QCOMPARE(station.message(),
+             QStringLiteral("Rappel du ticket 305, HÉMATO : NON entendu. Pas de son : « hdmi »"));
+    QVERIFY(journalOf(db).contains(QStringLiteral("| rappel | ticket 305 | HÉMATO | non entendu")));
+}
+
+void TestCalling::reconnectionWaitsAreShort_data() {
+    QTest::addColumn<int>("attempt");
+    QTest::addColumn<int>("waitMs");
+    QTest::newRow("first") << 0 << 1000;
+    QTest::newRow("second") << 1 << 2000;
+    QTest::newRow("third") << 2 << 5000;
+    QTest::newRow("fourth") << 3 << 5000;
+    QTest::newRow("hundredth") << 99 << 5000;
+}
+
+void TestCalling::reconnectionWaitsAreShort() {
+    QFETCH(int, attempt);
+    QFETCH(int, waitMs);
+    QCOMPARE(ConnectionHealth::waitMs(attempt), waitMs);
 }
 
 void TestCalling::closingTheDisplayClearsTheFlag() {

@@ -1,4 +1,5 @@
 #include "CallListWriter.h"
+#include "DelayProxy.h"
 #include "StationFixture.h"
 #include "StationTestMain.h"
 #include "board/LiveBoard.h"
@@ -11,9 +12,11 @@
 #include "ui/uF_liste_patient.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
+#include <cstdio>
 
 // Stations that follow the call list by themselves: two station windows and the feeder's writer
 // on one database of the loopback Firebird server that the test script starts.
@@ -28,6 +31,8 @@ private slots:
     void analysisClickDuringAnAutomaticRebuild_data();
     void analysisClickDuringAnAutomaticRebuild();
     void lostLinkGoesOfflineAndComesBackByItself();
+    void callAcrossAServerRestart_data();
+    void callAcrossAServerRestart();
 };
 
 namespace {
@@ -256,6 +261,53 @@ void TestLive::lostLinkGoesOfflineAndComesBackByItself() {
     feedVisit(*db, QStringLiteral("45"));
     QTRY_VERIFY_WITH_TIMEOUT(a.tickets().contains(QStringLiteral("45")),
                              events ? eventDeadlineMs : LiveBoard::checkPeriodMs + 3000);
+}
+
+// The station reaches the server through a forwarder that is cut (the server down) and made
+// again on the same port (the server back). Down, a call is neither shown nor spoken nor served;
+// back, the very next click calls, whether the station had gone offline or not yet noticed.
+void TestLive::callAcrossAServerRestart_data() {
+    QTest::addColumn<bool>("wentOffline");
+    QTest::newRow("offline already") << true;
+    QTest::newRow("not noticed yet") << false;
+}
+
+void TestLive::callAcrossAServerRestart() {
+    QFETCH(bool, wentOffline);
+    using namespace std::chrono_literals;
+    const auto db = morningOnServer(true);
+    auto server = std::make_unique<DelayProxy>(3050, 0us);
+    const unsigned short port = server->port();
+    QString through = db->specification();
+    through.replace(QStringLiteral("127.0.0.1:"), QStringLiteral("127.0.0.1/%1:").arg(port));
+    StationFixture a(*db, morning, through);
+    a.openDisplay();
+    QCOMPARE(a.tickets(), (QStringList{"1", "007", "A12", "305"}));
+
+    server.reset();
+    if (wentOffline) {
+        QTRY_VERIFY_WITH_TIMEOUT(!a.window->live().isOnline(), LiveBoard::pingPeriodMs + 5000);
+        const QString shown = a.display->shownTicket();
+        a.clickPatient(0);
+        QVERIFY(a.clickAnalysis(QStringLiteral("HÉMATO")));
+        QVERIFY2(a.message().startsWith(QStringLiteral("Ticket 1, HÉMATO : patient NON appelé")),
+                 qPrintable(a.message()));
+        QVERIFY(a.player.clips.isEmpty());
+        QCOMPARE(a.display->shownTicket(), shown);
+        QVERIFY(a.mark(QStringLiteral("02/03/2026001"), QStringLiteral("HÉMATO")).isEmpty());
+    }
+
+    server = std::make_unique<DelayProxy>(3050, 0us, port);
+    QElapsedTimer clock;
+    clock.start();
+    a.clickPatient(0);
+    QVERIFY(a.clickAnalysis(QStringLiteral("HÉMATO")));
+    std::printf("call after the server came back: %lld ms\n", clock.elapsed());
+    QVERIFY2(a.message().isEmpty(), qPrintable(a.message()));
+    QCOMPARE(a.player.clips, (QStringList{"TADKIRA", "FA1"}));
+    QCOMPARE(a.mark(QStringLiteral("02/03/2026001"), QStringLiteral("HÉMATO")),
+             QStringLiteral("True"));
+    QVERIFY(a.window->live().isOnline());
 }
 
 STATION_TEST_MAIN(TestLive)

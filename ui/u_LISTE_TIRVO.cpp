@@ -114,6 +114,7 @@ void TLISTE_TIRVO::createStatements() {
     Liste_ANALYSE = statements::prepared(UniConnection1, statements::waitingAnalysesOfVisit());
     Update_valide = statements::prepared(UniConnection1, statements::markServed());
     claimWaiting = statements::prepared(UniConnection1, statements::claimWaiting());
+    releaseClaim = statements::prepared(UniConnection1, statements::releaseClaim());
     boardAnalyses = statements::prepared(UniConnection1, statements::boardWaitingAnalyses());
 }
 
@@ -161,6 +162,11 @@ void TLISTE_TIRVO::createBoardAndCalls() {
     callParts.board = tiles.get();
     callParts.markServed = Update_valide.get();
     callParts.claim = claimWaiting.get();
+    callParts.release = releaseClaim.get();
+    callParts.reconnectNow = [this] {
+        if (state == StartState::Ready)
+            liveBoard->connectionHealth().tryNow();
+    };
     callParts.announcer = &options->announcer();
     callParts.journal = journal.get();
     callParts.callsTable = callRecords.get();

@@ -161,6 +161,7 @@ private:
     // The analyses of every visit of the board, read by one statement per build.
     std::unique_ptr<store::Query> boardAnalyses;
     std::unique_ptr<store::Query> claimWaiting;
+    std::unique_ptr<store::Query> releaseClaim;
 
     StationEnvironment env;
     std::unique_ptr<TSplash> splash;

@@ -98,15 +98,13 @@ AlsaWavePlayer::~AlsaWavePlayer() {
 void AlsaWavePlayer::beginAnnouncement() {
     close();
     inAnnouncement = true;
-    deviceMissing = false;
 }
 
 void AlsaWavePlayer::play(const QString&, QByteArrayView waveImage) {
     const std::optional<WaveFormat> format = readWaveFormat(waveImage);
     if (!format)
         return;
-    if (!openFor(*format))
-        return;
+    openFor(*format);
     write(*format);
     if (!inAnnouncement)
         close();
@@ -115,7 +113,6 @@ void AlsaWavePlayer::play(const QString&, QByteArrayView waveImage) {
 void AlsaWavePlayer::endAnnouncement() noexcept {
     close();
     inAnnouncement = false;
-    deviceMissing = false;
 }
 
 void AlsaWavePlayer::useDevice(const QString& name) {
@@ -123,30 +120,35 @@ void AlsaWavePlayer::useDevice(const QString& name) {
     deviceName = name.isEmpty() ? QStringLiteral("default") : name;
 }
 
-bool AlsaWavePlayer::openFor(const WaveFormat& format) {
+void AlsaWavePlayer::fail(const char* what, int alsaError) {
+    throw SoundDeviceError(QStringLiteral("Pas de son : le périphérique audio « %1 » %2 (%3)")
+                               .arg(deviceName, QString::fromUtf8(what),
+                                    QString::fromLocal8Bit(snd_strerror(alsaError)))
+                               .toStdString());
+}
+
+void AlsaWavePlayer::openFor(const WaveFormat& format) {
     if (pcm && openChannels == format.channels && openRate == format.sampleRate &&
         openBits == format.bitsPerSample)
-        return true;
+        return;
     close(); // a clip in another format: finish the previous one first
-    if (deviceMissing)
-        return false;
-    if (snd_pcm_open(&pcm, deviceName.toLocal8Bit().constData(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+    if (const int error =
+            snd_pcm_open(&pcm, deviceName.toLocal8Bit().constData(), SND_PCM_STREAM_PLAYBACK, 0);
+        error < 0) {
         pcm = nullptr;
-        deviceMissing = inAnnouncement;
-        return false;
+        fail("ne s'ouvre pas", error);
     }
-    if (snd_pcm_set_params(pcm, alsaFormat(format.bitsPerSample), SND_PCM_ACCESS_RW_INTERLEAVED,
-                           unsigned(format.channels), unsigned(format.sampleRate), 1,
-                           latencyMicroseconds) < 0) {
+    if (const int error = snd_pcm_set_params(
+            pcm, alsaFormat(format.bitsPerSample), SND_PCM_ACCESS_RW_INTERLEAVED,
+            unsigned(format.channels), unsigned(format.sampleRate), 1, latencyMicroseconds);
+        error < 0) {
         snd_pcm_close(pcm);
         pcm = nullptr;
-        deviceMissing = inAnnouncement;
-        return false;
+        fail("refuse le format des annonces", error);
     }
     openChannels = format.channels;
     openRate = format.sampleRate;
     openBits = format.bitsPerSample;
-    return true;
 }
 
 void AlsaWavePlayer::write(const WaveFormat& format) {
@@ -155,9 +157,15 @@ void AlsaWavePlayer::write(const WaveFormat& format) {
     while (left > 0) {
         snd_pcm_sframes_t written = snd_pcm_writei(pcm, data, left);
         if (written < 0) {
-            // An underrun or a suspend: recover and go on; anything else ends this clip.
-            if (snd_pcm_recover(pcm, int(written), 1) < 0)
-                return;
+            // An underrun or a suspend: recover and go on. A device that went away (a television
+            // unplugged) ends the announcement.
+            if (const int error = snd_pcm_recover(pcm, int(written), 1); error < 0) {
+                snd_pcm_drop(pcm);
+                snd_pcm_close(pcm);
+                pcm = nullptr;
+                openChannels = openRate = openBits = 0;
+                fail("s'est interrompu", error);
+            }
             continue;
         }
         data += written * format.blockAlign;

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <optional>
+#include <stdexcept>
 
 // What a WAVE image holds, as far as playing it needs: the PCM format and where the samples are.
 struct WaveFormat {
@@ -17,10 +18,17 @@ struct WaveFormat {
 // describes something else, so that a bad clip is skipped instead of played as noise.
 std::optional<WaveFormat> readWaveFormat(QByteArrayView image);
 
+// The sound device could not be opened, or stopped taking sound: nothing more is heard. The
+// message is French and names the device.
+struct SoundDeviceError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // Plays WAVE images from memory, synchronously: play() returns when the clip has been handed
 // over, endAnnouncement() when the last one has been heard. The clips of one announcement are
 // played between beginAnnouncement() and endAnnouncement(), so a player can keep the device open
-// across them and leave no gap. A clip that cannot be played is ignored, like a missing device.
+// across them and leave no gap. A damaged clip is skipped; a device that cannot play throws
+// SoundDeviceError, so that a call is never taken for heard when it was not.
 class WavePlayer {
 public:
     virtual ~WavePlayer();
@@ -35,8 +43,8 @@ public:
 
 struct _snd_pcm;
 
-// The ALSA player, on the "default" device unless told another. Without a sound device it plays
-// nothing, says nothing and returns at once.
+// The ALSA player, on the "default" device unless told another. A device that does not exist, is
+// unplugged or refuses the clip's format throws SoundDeviceError at the first clip.
 class AlsaWavePlayer final : public WavePlayer {
 public:
     AlsaWavePlayer();
@@ -51,15 +59,14 @@ public:
     const QString& device() const { return deviceName; }
 
 private:
-    bool openFor(const WaveFormat& format);
+    void openFor(const WaveFormat& format);
     void write(const WaveFormat& format);
     void close() noexcept;
+    [[noreturn]] void fail(const char* what, int alsaError);
 
     _snd_pcm* pcm = nullptr;
     QString deviceName = QStringLiteral("default");
     bool inAnnouncement = false;
-    // Set when the device could not be opened during this announcement: no retry per clip.
-    bool deviceMissing = false;
     int openChannels = 0;
     int openRate = 0;
     int openBits = 0;

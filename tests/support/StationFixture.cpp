@@ -63,9 +63,10 @@ ExceptionRoute::~ExceptionRoute() {
     StationApplication::instance()->setExceptionHandler({});
 }
 
-StationFixture::StationFixture(const TestDatabase& db, QDate today)
+StationFixture::StationFixture(const TestDatabase& db, QDate today, const QString& reachedAs)
     : databaseSpecification(db.specification()) {
-    writeStationFile(db.folder(), {"poste", "Accueil", "", db.specification()});
+    writeStationFile(db.folder(), {"poste", "Accueil", "",
+                                   reachedAs.isEmpty() ? db.specification() : reachedAs});
     StationEnvironment environment = environmentIn(db.folder(), today);
     environment.player = &player;
     environment.informationBox = [this](QWidget*, const QString& text) { boxes << text; };

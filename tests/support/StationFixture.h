@@ -37,7 +37,9 @@ public:
 // brought to Ready, with a recording player and an information box that the test answers.
 class StationFixture {
 public:
-    explicit StationFixture(const TestDatabase& db, QDate today = QDate(2026, 3, 2));
+    // `reachedAs`: the database as the station file names it; empty: as the database says.
+    explicit StationFixture(const TestDatabase& db, QDate today = QDate(2026, 3, 2),
+                            const QString& reachedAs = QString());
     ~StationFixture();
 
     // The receptionist's actions.
