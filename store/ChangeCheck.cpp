@@ -6,15 +6,17 @@
 namespace store {
 
 QStringList ChangeCheck::text() {
-    // Each column is hashed on its own: text columns of different character sets are never
-    // joined. Marks are tied to their row so that two rows swapping marks still count.
+    // Each column is hashed on its own, as stored: text columns of different character sets are
+    // never joined, and no text meets a literal (of the connection's UTF8), which would convert
+    // the Windows-1252 bytes of a NONE column and fail. NULL counts apart from every hash. Marks
+    // are tied to their row so that two rows swapping marks still count.
     return {QStringLiteral("select count(*) as ROWS_SEEN, sum(NUM_TIRVO) as IDS,"),
-            QStringLiteral(" sum(bin_and(hash(coalesce(VALIDE, '-')), 65535) * mod(NUM_TIRVO, 997))"
-                           " as MARKS,"),
+            QStringLiteral(" sum(coalesce(bin_and(hash(VALIDE), 65535), 65536) *"
+                           " mod(NUM_TIRVO, 997)) as MARKS,"),
             QStringLiteral(" sum(bin_and(hash(COD_RECH), 65535) + bin_and(hash(NUM_PAS), 65535)"
-                           " + bin_and(hash(coalesce(NOM_PAS, '')), 65535)"
-                           " + bin_and(hash(coalesce(PRE_PAS, '')), 65535)"
-                           " + bin_and(hash(coalesce(TYPE_PARA, '')), 65535)"
+                           " + coalesce(bin_and(hash(NOM_PAS), 65535), 65536)"
+                           " + coalesce(bin_and(hash(PRE_PAS), 65535), 65536)"
+                           " + coalesce(bin_and(hash(TYPE_PARA), 65535), 65536)"
                            " + mod(coalesce(COLOR, 0) + coalesce(COLOR_SEXE, 0), 65536)) as TEXTS"),
             QStringLiteral("from LISTE_TIRVO"),
             QStringLiteral("where DAT_VIS >= :DAY_START and DAT_VIS < :DAY_END")};

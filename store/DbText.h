@@ -8,7 +8,12 @@
 namespace store {
 
 // Firebird character set numbers the station deals with.
-enum CharSet : unsigned { CharSetNone = 0, CharSetOctets = 1, CharSetUtf8 = 4 };
+enum CharSet : unsigned {
+    CharSetNone = 0,
+    CharSetOctets = 1,
+    CharSetUtf8 = 4,
+    CharSetWin1252 = 53
+};
 
 // A text value exactly as the database sent it: its bytes and their character set. Keys read from
 // a row are bound back with these bytes, so an update always matches the row it came from, also
@@ -18,7 +23,10 @@ struct DbText {
     unsigned charSet = CharSetUtf8;
 
     static DbText fromString(const QString& text) { return {text.toUtf8(), CharSetUtf8}; }
-    QString toString() const { return decodeUtf8OrWindows1252(bytes); }
+    QString toString() const {
+        return charSet == CharSetWin1252 ? decodeWindows1252(bytes)
+                                         : decodeUtf8OrWindows1252(bytes);
+    }
     bool isEmpty() const { return bytes.isEmpty(); }
     friend bool operator==(const DbText&, const DbText&) = default;
 };

@@ -7,12 +7,21 @@
 #include "store/FbRef.h"
 
 #include <cstdint>
+#include <cstring>
 #include <firebird/Interface.h>
 
 namespace store::fb {
 
 Firebird::IMaster* master();
 Firebird::IUtil* util();
+
+// A value of a message. A message's values need not sit at addresses aligned for their types:
+// copy one out rather than cast the pointer.
+template <class Value> Value load(const unsigned char* data) {
+    Value value;
+    std::memcpy(&value, data, sizeof value);
+    return value;
+}
 
 // The client library's message for a failed call, on one line.
 std::string message(const Firebird::FbException& error);

@@ -1,5 +1,6 @@
 #include "store/Query.h"
 
+#include "store/CappedColumns.h"
 #include "store/Connection.h"
 #include "store/Firebird.h"
 #include "store/SqlText.h"
@@ -189,6 +190,39 @@ void Query::prepare(ITransaction* transaction) {
                                      SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA));
     outputMetadata.reset(statement->getOutputMetadata(&status));
     columns = describeColumns(outputMetadata.get());
+    readCappedColumnsWhole(transaction);
+}
+
+// A long text in a column the UTF8 connection caps would fail the whole fetch (see
+// CappedColumns.h): such columns are read as their own bytes by a select around the stored text.
+// A statement that cannot be put inside a select (two columns of one name, a lock), or whose
+// columns cannot be looked up, runs as stored.
+void Query::readCappedColumnsWhole(ITransaction* transaction) {
+    fb::Status status;
+    if (statement->getType(&status) != isc_info_sql_stmt_select)
+        return;
+    std::vector<CappedColumn> capped;
+    fb::Ref<IStatement> wrapped;
+    try {
+        capped = findCappedColumns(connection.handle(), transaction, outputMetadata.get());
+        if (capped.empty())
+            return;
+        wrapped.reset(connection.handle()->prepare(
+            &status, transaction, 0,
+            readingOwnBytes(positionalText, columns, capped).toUtf8().constData(), SQL_DIALECT_V6,
+            IStatement::PREPARE_PREFETCH_METADATA));
+    } catch (const FbException& error) {
+        if (fb::isConnectionLost(error))
+            throw;
+        return;
+    }
+    fb::Ref<IMessageMetadata> wrappedOutput(wrapped->getOutputMetadata(&status));
+    std::vector<Column> whole = describeColumns(wrappedOutput.get());
+    if (whole.size() != columns.size())
+        return;
+    statement = std::move(wrapped);
+    outputMetadata = std::move(wrappedOutput);
+    columns = ownBytesColumns(std::move(whole), columns, capped);
 }
 
 // The layout: each value with the type it was bound with; text with its own length and

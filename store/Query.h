@@ -100,6 +100,7 @@ private:
     void run(bool fetch);
     void runOnce(bool fetch);
     void prepare(Firebird::ITransaction* transaction);
+    void readCappedColumnsWhole(Firebird::ITransaction* transaction);
     InputMessage inputMessage() const;
     void fetchAll(Firebird::ITransaction* transaction, InputMessage& input);
     // The position of a column by name; throws DbError for a name the statement lacks.

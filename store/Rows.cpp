@@ -11,13 +11,8 @@ namespace store {
 
 namespace {
 
-// A value of the server's message. Rows are kept one after the other in one buffer, so a value
-// need not sit at an address aligned for its type: copy it out rather than cast the pointer.
-template <class Value> Value load(const unsigned char* data) {
-    Value value;
-    std::memcpy(&value, data, sizeof value);
-    return value;
-}
+// Rows are kept one after the other in blocks, so a value may sit anywhere in them.
+using fb::load;
 
 unsigned bytesPerCharacter(unsigned charSet) {
     switch (charSet) {
@@ -62,7 +57,8 @@ QByteArray fixedText(const char* data, unsigned length, unsigned charSet, bool t
     bytes.truncate(end);
     if (trim)
         return bytes;
-    const qsizetype characters = QString::fromUtf8(bytes).size();
+    // Counted as the value is shown: Windows-1252 text has one byte a character.
+    const qsizetype characters = DbText{bytes, charSet}.toString().size();
     const qsizetype width = length / bytesPerCharacter(charSet);
     if (characters < width)
         bytes.append(QByteArray(width - characters, ' '));
@@ -89,7 +85,10 @@ qint64 integerValue(const unsigned char* data, const Column& column) {
 DbText textValue(const unsigned char* data, const Column& column, bool trimFixedChar) {
     if (column.type == SQL_VARYING) {
         const auto length = load<unsigned short>(data);
-        return {QByteArray(reinterpret_cast<const char*>(data + 2), length), column.charSet};
+        const auto* text = reinterpret_cast<const char*>(data + 2);
+        if (column.padded)
+            return {fixedText(text, length, column.charSet, trimFixedChar), column.charSet};
+        return {QByteArray(text, length), column.charSet};
     }
     return {fixedText(reinterpret_cast<const char*>(data), column.length, column.charSet,
                       trimFixedChar),

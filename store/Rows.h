@@ -20,6 +20,8 @@ struct Column {
     unsigned offset = 0;
     unsigned nullOffset = 0;
     int scale = 0;
+    // Fixed-length text that arrives as variable-length bytes (its own bytes, see CappedColumns.h).
+    bool padded = false;
 };
 
 // The position of a column by its name; throws DbError for a name the columns lack.

@@ -1,6 +1,7 @@
 #include "StationTestMain.h"
 #include "TestDatabase.h"
 #include "store/CallListStatements.h"
+#include "store/ChangeCheck.h"
 #include "store/Connection.h"
 #include "store/DbError.h"
 #include "store/Query.h"
@@ -32,6 +33,10 @@ private slots:
     void manyRowsReadBackAndKeptRowsStay();
     void keysOfSingleByteColumnsMatchTheirRows_data();
     void keysOfSingleByteColumnsMatchTheirRows();
+    void longTextIsReadWhole_data();
+    void longTextIsReadWhole();
+    void changeCheckSeesTextsOfEveryCharacterSet_data();
+    void changeCheckSeesTextsOfEveryCharacterSet();
     void statementTextsAreStoredExactly();
 };
 
@@ -287,6 +292,119 @@ void TestStore::keysOfSingleByteColumnsMatchTheirRows() {
     Query update(connection, {QStringLiteral("update T set VALIDE='True' where K=:K")});
     update.bindText(0, rows.fieldKey("K"));
     QCOMPARE(update.execute(), 1);
+}
+
+// The UTF8 connection describes a column of a single-byte character set as UTF8 of at most 8,191
+// characters; a longer value used to fail the whole fetch. Each case puts such a value between two
+// ordinary rows: every row reads back, the long one whole, and its key finds its row again. The
+// last row's Windows-1252 bytes happen to be valid UTF-8 too.
+void TestStore::longTextIsReadWhole_data() {
+    QTest::addColumn<QString>("databaseCharSet");
+    QTest::addColumn<QString>("keyType");
+    QTest::addColumn<QString>("textType");
+    QTest::addColumn<QString>("longValue"); // SQL, evaluated by the server
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("fixedWidth"); // 0: variable length
+    const QString pairs = QStringLiteral("éa").repeated(16000);
+    const QString win1252Pairs =
+        QStringLiteral("lpad(cast('' as varchar(1) character set WIN1252), 32000, "
+                       "cast(x'E961' as varchar(2) character set WIN1252))");
+    QTest::newRow("WIN1252 varchar in a UTF8 database")
+        << "UTF8"
+        << "varchar(13)"
+        << "varchar(32000) character set WIN1252" << win1252Pairs << pairs << 0;
+    QTest::newRow("WIN1252 database") << "WIN1252"
+                                      << "varchar(13)"
+                                      << "varchar(32000)" << win1252Pairs << pairs << 0;
+    QTest::newRow("WIN1252 char") << "WIN1252"
+                                  << "varchar(13)"
+                                  << "char(9000)"
+                                  << "lpad(cast('' as varchar(1) character set WIN1252), 8500, "
+                                     "cast(x'E961' as varchar(2) character set WIN1252))"
+                                  << QStringLiteral("éa").repeated(4250) << 9000;
+    QTest::newRow("NONE database, Windows-1252 bytes")
+        << "NONE"
+        << "varchar(13)"
+        << "varchar(32000)"
+        << "lpad(cast('' as varchar(1) character set NONE), 32000, x'E961')" << pairs << 0;
+    // Described exactly as a cut single-byte column: 8,191 characters of 4 bytes.
+    QTest::newRow("UTF8 at its longest") << "UTF8"
+                                         << "varchar(13)"
+                                         << "varchar(8191)"
+                                         << "lpad('', 8191, 'é')" << QString(8191, u'é') << 0;
+    QTest::newRow("long WIN1252 key column")
+        << "UTF8"
+        << "varchar(9000) character set WIN1252"
+        << "varchar(32000) character set WIN1252" << win1252Pairs << pairs << 0;
+}
+
+void TestStore::longTextIsReadWhole() {
+    QFETCH(QString, databaseCharSet);
+    QFETCH(QString, keyType);
+    QFETCH(QString, textType);
+    QFETCH(QString, longValue);
+    QFETCH(QString, expected);
+    QFETCH(int, fixedWidth);
+    TestDatabase db({}, false, databaseCharSet);
+    db.execute(
+        QStringLiteral("create table T (K %1, N %2, VALIDE varchar(5))").arg(keyType, textType));
+    db.execute(QStringLiteral("insert into T (K, N) values ('1 CODE', 'Hélène'); "
+                              "insert into T (K, N) values ('2 CODÉ', %1); "
+                              "insert into T (K, N) values ('3 CODE', 'Ã©')")
+                   .arg(longValue));
+    Connection connection;
+    db.connect(connection);
+    for (const bool trim : {true, false}) {
+        const auto shown = [&](const QString& text) {
+            return trim ? text : text.leftJustified(fixedWidth);
+        };
+        Query rows(connection, {QStringLiteral("select K, N from T order by K")},
+                   {.trimFixedChar = trim});
+        QVERIFY_THROWS_NO_EXCEPTION(rows.open());
+        QCOMPARE(rows.recordCount(), 3);
+        QCOMPARE(rows.fieldText("N"), shown(QStringLiteral("Hélène")));
+        rows.next();
+        QCOMPARE(rows.fieldKey("K").toString(), QStringLiteral("2 CODÉ"));
+        const QString value = rows.fieldText("N");
+        QCOMPARE(value.size(), shown(expected).size());
+        QVERIFY(value == shown(expected));
+        rows.next();
+        QCOMPARE(rows.fieldText("N"), shown(QStringLiteral("Ã©")));
+
+        rows.seek(1);
+        Query update(connection, {QStringLiteral("update T set VALIDE='True' where K=:K")});
+        update.bindText(0, rows.fieldKey("K"));
+        QCOMPARE(update.execute(), 1);
+    }
+}
+
+// The live board's check sums a date's texts in the database. A legacy NONE database holds
+// Windows-1252 bytes, which the check used to meet with a literal of the connection's UTF8: the
+// check failed ("Malformed string") and the board stopped following the call list.
+void TestStore::changeCheckSeesTextsOfEveryCharacterSet_data() {
+    QTest::addColumn<QString>("databaseCharSet");
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("UTF8") << "UTF8"
+                          << "small_morning.sql";
+    QTest::newRow("WIN1252") << "WIN1252"
+                             << "small_morning.sql";
+    QTest::newRow("NONE, Windows-1252 bytes") << "NONE"
+                                              << "served_single_byte.sql";
+}
+
+void TestStore::changeCheckSeesTextsOfEveryCharacterSet() {
+    QFETCH(QString, databaseCharSet);
+    QFETCH(QString, fixture);
+    TestDatabase db({fixture}, false, databaseCharSet);
+    Connection connection;
+    db.connect(connection);
+    ChangeCheck check(connection);
+    const QDate day(2026, 3, 2);
+    QByteArray before;
+    QVERIFY_THROWS_NO_EXCEPTION(before = check.fingerprint(day));
+    QCOMPARE(check.fingerprint(day), before);
+    db.execute(QStringLiteral("update LISTE_TIRVO set PRE_PAS = 'Autre' where NUM_TIRVO = 1"));
+    QVERIFY(check.fingerprint(day) != before);
 }
 
 void TestStore::statementTextsAreStoredExactly() {

@@ -68,6 +68,8 @@ private slots:
     void sameBoardBothWays_data();
     void sameBoardBothWays();
     void fixedLengthVisitCodes();
+    void longNameAmongOrdinaryRows_data();
+    void longNameAmongOrdinaryRows();
 };
 
 void TestStoreBoards::sameBoardBothWays_data() {
@@ -119,6 +121,111 @@ void TestStoreBoards::fixedLengthVisitCodes() {
         const QStringList expected = perVisit.build(QDate(2026, 3, 2));
         QVERIFY(expected.filter(QStringLiteral("  analysis ")).size() > 0);
         QCOMPARE(oneStatement.build(QDate(2026, 3, 2)), expected);
+    }
+}
+
+// A name column of another character set or length than the registration program's usual one:
+// one patient's 32,000-character name used to empty both boards ("string right truncation"). Every
+// patient must stay on the boards, built either way, the long name on its tile, and that patient's
+// analysis must still be served by the keys its tile holds.
+void TestStoreBoards::longNameAmongOrdinaryRows_data() {
+    QTest::addColumn<QString>("databaseCharSet");
+    QTest::addColumn<QString>("nameType");
+    QTest::addColumn<QString>("longName");  // SQL, evaluated by the server
+    QTest::addColumn<QString>("shownName"); // as the waiting board's patients query reads it
+    const QString pairs = QStringLiteral("éa").repeated(16000);
+    QTest::newRow("WIN1252 name in a UTF8 database")
+        << "UTF8"
+        << "varchar(32000) character set WIN1252"
+        << "lpad(cast('' as varchar(1) character set WIN1252), 32000, "
+           "cast(x'E961' as varchar(2) character set WIN1252))"
+        << pairs;
+    QTest::newRow("WIN1252 database")
+        << "WIN1252"
+        << "varchar(32000)"
+        << "lpad(cast('' as varchar(1) character set WIN1252), 32000, "
+           "cast(x'E961' as varchar(2) character set WIN1252))"
+        << pairs;
+    QTest::newRow("WIN1252 char name") << "WIN1252"
+                                       << "char(20000)"
+                                       << "cast(x'E961' as varchar(2) character set WIN1252)"
+                                       << QStringLiteral("éa").leftJustified(20000);
+    QTest::newRow("NONE database")
+        << "NONE"
+        << "varchar(32000)"
+        << "lpad(cast('' as varchar(1) character set NONE), 32000, x'E961')" << pairs;
+    QTest::newRow("UTF8 name at its longest") << "UTF8"
+                                              << "varchar(8191)"
+                                              << "lpad('', 8191, 'é')" << QString(8191, u'é');
+}
+
+void TestStoreBoards::longNameAmongOrdinaryRows() {
+    QFETCH(QString, databaseCharSet);
+    QFETCH(QString, nameType);
+    QFETCH(QString, longName);
+    QFETCH(QString, shownName);
+    TestDatabase db({}, false, databaseCharSet, TestDatabase::CallList::Absent);
+    QString table = TestDatabase::fixture(QStringLiteral("calllist_table.sql"));
+    table.replace(QStringLiteral("NOM_PAS varchar(30)"), QStringLiteral("NOM_PAS ") + nameType);
+    QVERIFY(table.contains(nameType));
+    db.execute(table);
+    db.execute(TestDatabase::fixture(QStringLiteral("small_morning.sql")));
+    db.execute(QStringLiteral("insert into LISTE_TIRVO values (7, '02/03/2026004', '4', %1, "
+                              "'Zoé', '2026-03-02', null, 'F', null, 255, 'HÉMATO', 12695295); "
+                              "insert into LISTE_TIRVO values (8, '02/03/2026004', '4', %1, "
+                              "'Zoé', '2026-03-02', null, 'F', 'True', 65280, 'COAG', 12695295)")
+                   .arg(longName));
+    const QString longVisit = QStringLiteral("02/03/2026004");
+    const auto tileOf = [&](const BoardFixture& board) -> const Tile* {
+        for (int i = 0; i < board.patientTiles.tileCount(); ++i) {
+            if (board.patientTiles.tile(i)->text(1) == longVisit)
+                return board.patientTiles.tile(i);
+        }
+        return nullptr;
+    };
+
+    AnalysisTileKeys served;
+    for (const bool oneStatement : {true, false}) {
+        // The waiting board's patients query runs as the board is set up.
+        std::unique_ptr<BoardFixture> board;
+        QVERIFY_THROWS_NO_EXCEPTION(
+            board = std::make_unique<BoardFixture>(db, BoardKind::Waiting, oneStatement));
+        BoardFixture& waiting = *board;
+        QVERIFY_THROWS_NO_EXCEPTION(waiting.board->rebuild());
+        QCOMPARE(waiting.ticketsOnBoard(), (QStringList{"1", "2", "3", "4"}));
+        const Tile* tile = tileOf(waiting);
+        QVERIFY(tile);
+        QVERIFY(tile->text(2) == shownName + QStringLiteral(" Zoé"));
+        QCOMPARE(waiting.analysesOf(longVisit), QStringList{"HÉMATO"});
+        QCOMPARE(waiting.analysesOf(QStringLiteral("02/03/2026001")),
+                 (QStringList{"HÉMATO", "BIOCHIMIE"}));
+        // The tile control draws the long name inside its tile.
+        QVERIFY(!waiting.patientTiles.grab().isNull());
+        const TileGroup* group =
+            waiting.analysisTiles.group(tile->userData().value<PatientTileKeys>().analysisGroup);
+        served = group->tile(0)->userData().value<AnalysisTileKeys>();
+    }
+
+    const auto claim = statements::claimWaiting();
+    Connection connection;
+    db.connect(connection);
+    Query claimQuery(connection, claim.lines, claim.settings);
+    claimQuery.bindText(0, served.visit);
+    claimQuery.bindText(1, served.analysisType);
+    QCOMPARE(claimQuery.execute(), 1);
+
+    for (const bool oneStatement : {true, false}) {
+        BoardFixture waiting(db, BoardKind::Waiting, oneStatement);
+        QVERIFY_THROWS_NO_EXCEPTION(waiting.board->rebuild());
+        QCOMPARE(waiting.ticketsOnBoard(), (QStringList{"1", "2", "3"}));
+        BoardFixture review(db, BoardKind::Served, oneStatement);
+        QVERIFY_THROWS_NO_EXCEPTION(review.board->rebuild());
+        QVERIFY(tileOf(review));
+        // Rows this long fill pages of their own, and the one statement's order on the row key
+        // differs then from storage order: only the analyses themselves are compared.
+        QStringList analyses = review.analysesOf(longVisit);
+        analyses.sort();
+        QCOMPARE(analyses, (QStringList{"COAG", "HÉMATO"}));
     }
 }
 
