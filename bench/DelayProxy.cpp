@@ -41,7 +41,8 @@ int connectTo(unsigned short port) {
 
 } // namespace
 
-DelayProxy::DelayProxy(unsigned short target, std::chrono::microseconds delay)
+DelayProxy::DelayProxy(unsigned short target, std::chrono::microseconds delay,
+                       unsigned short listenOn)
     : targetPort(target), delayMicroseconds(delay.count()) {
     listener = ::socket(AF_INET, SOCK_STREAM, 0);
     const int on = 1;
@@ -49,6 +50,7 @@ DelayProxy::DelayProxy(unsigned short target, std::chrono::microseconds delay)
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(listenOn);
     socklen_t length = sizeof address;
     if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listener, 16) != 0 ||

@@ -12,7 +12,9 @@
 // round trips: a client's message after the server has spoken (or the first one) starts one.
 class DelayProxy {
 public:
-    DelayProxy(unsigned short targetPort, std::chrono::microseconds delay);
+    // On a port of the system's choice, or on `listenOn` (to stand in again after a cut).
+    DelayProxy(unsigned short targetPort, std::chrono::microseconds delay,
+               unsigned short listenOn = 0);
     ~DelayProxy();
     DelayProxy(const DelayProxy&) = delete;
     DelayProxy& operator=(const DelayProxy&) = delete;

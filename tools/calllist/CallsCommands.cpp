@@ -1,6 +1,7 @@
 #include "CallsCommands.h"
 
 #include "store/CallsTable.h"
+#include "store/ChangeTrigger.h"
 #include "store/Connection.h"
 #include "store/DbError.h"
 #include "store/Query.h"
@@ -45,6 +46,8 @@ bool isCallsCommand(const QString& command) {
 
 void createCallsTable(store::Connection& connection) {
     connection.executeScript(store::CallsTable::definition());
+    // The waiting-room screen hears each new call through it; dropping the table drops it.
+    store::callsTrigger::install(connection);
     addDateIndex(connection);
 }
 
@@ -53,6 +56,7 @@ int runCallsCommand(const QString& command, store::Connection& connection) {
     const bool present = store::CallsTable(connection).exists();
     if (command == QLatin1String("create-calls")) {
         if (present) {
+            store::callsTrigger::install(connection);
             addDateIndex(connection);
             std::printf("La table des appels existe déjà.\n");
             return 0;
