@@ -24,6 +24,9 @@ CallFollower::CallFollower(store::Connection& database, QObject* parent)
     connect(&timer, &QTimer::timeout, this, &CallFollower::tick);
     connect(events.get(), &store::ChangeEvents::changed, this, &CallFollower::read);
     connect(events.get(), &store::ChangeEvents::channelLost, this, &CallFollower::lost);
+    // What was missed while offline: read once the health says online (an attempt's own read
+    // runs while it still says offline).
+    connect(&health, &ConnectionHealth::wentOnline, this, &CallFollower::read);
     connect(&health, &ConnectionHealth::wentOffline, this, [this](const QDateTime& since) {
         events->stop();
         listening = false;

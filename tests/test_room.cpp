@@ -115,17 +115,20 @@ class TestRoom : public QObject {
         return db;
     }
 
-    // Rows written as stations write them, all in one transaction.
+    // Rows written as stations write them, all in one transaction: desk, ticket, analysis, kind,
+    // and optionally an id and a moment of the test's own.
     static void writeCalls(const TestDatabase& db, const QList<QStringList>& rows) {
         QString block = QStringLiteral("execute block as begin\n");
-        for (const QStringList& r : rows)
-            block +=
-                QStringLiteral("insert into TIRVO_APPELS (%1MOMENT, POSTE, COD_RECH, NUM_PAS, "
-                               "TYPE_PARA, NATURE) values (%2%3, '%4', 'V%5', '%5', '%6', '%7');\n")
-                    .arg(r.size() > 5 ? QStringLiteral("ID_APPEL, ") : QString(),
-                         r.size() > 5 ? r[5] + QStringLiteral(", ") : QString(),
-                         r.size() > 6 ? r[6] : QStringLiteral("current_timestamp"), r[0], r[1],
-                         r[2], r[3]);
+        for (const QStringList& r : rows) {
+            const QString id = r.value(4);
+            const QString moment = r.value(5, QStringLiteral("current_timestamp"));
+            block += QStringLiteral("insert into TIRVO_APPELS (%1MOMENT, POSTE, COD_RECH, "
+                                    "NUM_PAS, TYPE_PARA, NATURE) values (%2%3, '%4', 'V%5', "
+                                    "'%5', '%6', '%7');\n")
+                         .arg(id.isEmpty() ? QString() : QStringLiteral("ID_APPEL, "),
+                              id.isEmpty() ? QString() : id + QStringLiteral(", "), moment, r[0],
+                              r[1], r[2], r[3]);
+        }
         block += QStringLiteral("end");
         store::Connection connection;
         db.connect(connection);
@@ -202,19 +205,15 @@ private slots:
                                nine.addSecs(12));
         QCOMPARE(tickets(taken.fresh), QStringList({"5", "3", "4"}));
         QCOMPARE(tickets(taken.toSpeak), QStringList({"5", "3"}));
-        // A lower id committed later is new all the same.
-        taken = selection.take({row(3, "5", nine.addSecs(10)), row(4, "3", nine.addSecs(10)),
-                                row(6, "8", nine.addSecs(13)), row(7, "9", nine.addSecs(14))},
-                               nine.addSecs(15));
+        // Id 7 commits after 8: it is new all the same when it shows up between them.
+        taken = selection.take({row(3, "5", nine.addSecs(10)), row(6, "8", nine.addSecs(13)),
+                                row(8, "10", nine.addSecs(16))},
+                               nine.addSecs(17));
+        QCOMPARE(tickets(taken.toSpeak), QStringList({"8", "10"}));
         taken = selection.take({row(6, "8", nine.addSecs(13)), row(7, "9", nine.addSecs(14)),
                                 row(8, "10", nine.addSecs(16))},
                                nine.addSecs(20));
-        QCOMPARE(tickets(taken.toSpeak), QStringList({"10"}));
-        taken =
-            selection.take({row(6, "8", nine), row(7, "9", nine), row(8, "10", nine),
-                            row(5 + 100, "11", nine.addSecs(21)), row(100, "12", nine.addSecs(19))},
-                           nine.addSecs(22));
-        QCOMPARE(tickets(taken.toSpeak), QStringList({"12", "11"}));
+        QCOMPARE(tickets(taken.toSpeak), QStringList({"9"}));
     }
 
     void callsFirstSeenLateAreShownNotSpoken_data() {
@@ -318,10 +317,10 @@ private slots:
         const auto db = databaseWithCalls();
         takeCapture();
         Room room(db->specification());
-        writeCalls(*db, {{"Accueil 1", "5", "HÉMATO", "APPEL", "", "1000"}});
+        writeCalls(*db, {{"Accueil 1", "5", "HÉMATO", "APPEL", "1000"}});
         QTRY_COMPARE_WITH_TIMEOUT(room.spoken.size(), 1, 10000);
         // Committed after id 1000, with a lower id.
-        writeCalls(*db, {{"Accueil 2", "6", "BIOCHIMIE", "APPEL", "", "900"}});
+        writeCalls(*db, {{"Accueil 2", "6", "BIOCHIMIE", "APPEL", "900"}});
         QTRY_COMPARE_WITH_TIMEOUT(room.spoken.size(), 2, 10000);
         writeCalls(*db, {{"Accueil 1", "5", "HÉMATO", "RAPPEL"}});
         QTRY_COMPARE_WITH_TIMEOUT(room.spoken.size(), 3, 10000);
@@ -348,7 +347,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(room.window.shownNotice().startsWith(QStringLiteral("Hors ligne")),
                                  15000);
         // Meanwhile: a call of now, and one of five minutes ago that the room missed.
-        writeCalls(*db, {{"Accueil 2", "99", "HÉMATO", "APPEL", "", "",
+        writeCalls(*db, {{"Accueil 2", "99", "HÉMATO", "APPEL", "",
                           "dateadd(-5 minute to current_timestamp)"}});
         writeCalls(*db, {{"Accueil 2", "4", "HÉMATO", "APPEL"}});
         proxy = std::make_unique<DelayProxy>(3050, std::chrono::microseconds(0), port);
