@@ -7,6 +7,7 @@
 // Needs ISC_PASSWORD for the server that scripts/test.sh or scripts/firebird-server.sh starts.
 
 #include "BenchSupport.h"
+#include "CallListWriter.h"
 #include "CallsCommands.h"
 #include "app/Application.h"
 #include "platform/services/WavePlayer.h"
@@ -45,6 +46,7 @@ QString newDatabase() {
     store::Connection connection;
     connection.setDatabase(spec);
     connection.create();
+    CallListWriter(connection).createTable();
     createCallsTable(connection);
     return spec;
 }
