@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QResource>
+#include <limits>
 
 namespace announce {
 
@@ -154,14 +155,21 @@ QStringList frenchClipNames(int number) {
     return clips;
 }
 
-QStringList announcementClipNames(int number, const Options& options) {
+QStringList announcementClipNames(int number, const Options& options, std::optional<int> desk) {
     QStringList clips;
     if (options.chime)
         clips << chimeClip;
-    if (options.language != AnnounceLanguage::French)
+    // The desk's number without the opening "ticket number".
+    if (options.language != AnnounceLanguage::French) {
         clips << clipNames(number);
-    if (options.language != AnnounceLanguage::Arabic)
+        if (desk)
+            clips << QStringLiteral("MAKTAB") << clipNames(*desk).mid(1);
+    }
+    if (options.language != AnnounceLanguage::Arabic) {
         clips << frenchClipNames(number);
+        if (desk)
+            clips << QStringLiteral("POSTE") << frenchClipNames(*desk).mid(1);
+    }
     return clips;
 }
 
@@ -184,14 +192,38 @@ QByteArrayView voiceClip(const QString& clipName) {
     return QByteArrayView(reinterpret_cast<const char*>(resource.data()), resource.size());
 }
 
+std::optional<int> ticketNumber(const QString& text) {
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
+        negative = text.at(i++) == u'-';
+    if (i == text.size())
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c - u'0');
+        if (value > qint64(std::numeric_limits<int>::max()) + 1)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
+        return std::nullopt;
+    return int(value);
+}
+
 void announceTicket(int number, WavePlayer& player) {
     announceTicket(number, player, Options());
 }
 
-void announceTicket(int number, WavePlayer& player, const Options& options) {
+void announceTicket(int number, WavePlayer& player, const Options& options,
+                    std::optional<int> desk) {
     // Every clip is found before the first sound: a number or a clip the station lacks is
     // reported without half an announcement in the waiting room.
-    const QStringList names = announcementClipNames(number, options);
+    const QStringList names = announcementClipNames(number, options, desk);
     QList<QByteArrayView> images;
     for (const QString& name : names)
         images << clipFor(name, options);

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <stdexcept>
 
 class WavePlayer;
@@ -61,8 +62,10 @@ QStringList clipNames(int number);
 QStringList frenchClipNames(int number);
 
 // Every clip of an announcement with these options, in order, chime included (not the lead-in).
-// Throws NumberNotSpeakable.
-QStringList announcementClipNames(int number, const Options& options);
+// With a desk, each language's part ends with that desk: "au poste" and its number in French,
+// the same in Arabic. Throws NumberNotSpeakable (for the desk's number too).
+QStringList announcementClipNames(int number, const Options& options,
+                                  std::optional<int> desk = std::nullopt);
 
 // The names of all the clips compiled into the program.
 QStringList embeddedClipNames();
@@ -71,10 +74,15 @@ QStringList embeddedClipNames();
 // Throws ResourceNotFound when there is no such clip.
 QByteArrayView voiceClip(const QString& clipName);
 
+// The ticket number a ticket's text holds: digits with an optional sign, nothing else; nothing
+// when it holds anything else or does not fit an int.
+std::optional<int> ticketNumber(const QString& text);
+
 // Speaks the ticket number: plays its clips one after the other and returns when the last one
 // has been heard. Every clip is found first: NumberNotSpeakable or ResourceNotFound (a clip
 // missing) are thrown before any sound. Pumps no window messages.
 void announceTicket(int number, WavePlayer& player);
-void announceTicket(int number, WavePlayer& player, const Options& options);
+void announceTicket(int number, WavePlayer& player, const Options& options,
+                    std::optional<int> desk = std::nullopt);
 
 } // namespace announce

@@ -17,10 +17,10 @@ void Announcer::apply(const StationSettings& settings, bool reloadRecordings) {
     player.useDevice(device);
 }
 
-void Announcer::announce(int number) {
+void Announcer::announce(int number, std::optional<int> desk) {
     // Set each time: another announcer (the settings dialog's test) may share the player.
     player.useDevice(device);
-    announceTicket(number, player, current);
+    announceTicket(number, player, current, desk);
 }
 
 } // namespace announce

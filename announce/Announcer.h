@@ -21,7 +21,8 @@ public:
     // `reloadRecordings` asks for it, as after the lab replaced files in the same folder).
     void apply(const StationSettings& settings, bool reloadRecordings = false);
     // Throws NumberNotSpeakable or ResourceNotFound before any sound, as announceTicket does.
-    void announce(int number);
+    // With a desk, the announcement ends with it.
+    void announce(int number, std::optional<int> desk = std::nullopt);
 
     const Options& options() const { return current; }
     const Recordings& recordings() const { return lab; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/ConnectionHealth.h"
+#include "platform/services/ConnectionHealth.h"
 
 #include <QByteArray>
 #include <QDate>

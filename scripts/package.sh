@@ -19,6 +19,6 @@ rm -f "$out"/appel_*.deb
 (cd "$out" && cpack -G DEB >/dev/null)
 deb=$(ls "$out"/appel_*.deb)
 
-desktop-file-validate "$root/packaging/appel.desktop"
+desktop-file-validate "$root/packaging/appel.desktop" "$root/packaging/appel-salle.desktop"
 lintian --fail-on error --tag-display-limit 0 "$deb" >&2
 echo "$deb"

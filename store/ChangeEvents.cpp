@@ -50,7 +50,8 @@ private:
     std::atomic<int> references{1};
 };
 
-ChangeEvents::ChangeEvents(QObject* parent) : QObject(parent) {}
+ChangeEvents::ChangeEvents(QObject* parent, QByteArray eventToHear)
+    : QObject(parent), event(std::move(eventToHear)) {}
 
 ChangeEvents::~ChangeEvents() {
     stop();
@@ -61,7 +62,7 @@ void ChangeEvents::listen(Connection& on) {
     if (!on.handle())
         throw DbError("Base de données non connectée");
     connection = &on;
-    bufferLength = unsigned(isc_event_block(&eventBuffer, &resultBuffer, 1, eventName));
+    bufferLength = unsigned(isc_event_block(&eventBuffer, &resultBuffer, 1, event.constData()));
     primed = false;
     queue();
 }

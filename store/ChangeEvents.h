@@ -12,15 +12,16 @@ namespace store {
 
 class Connection;
 
-// Listens on a connection for the event that the call-list trigger posts after every insert,
-// update or delete. The client library delivers on a thread of its own; the delivery is handed
-// to this object's thread, where the registration is renewed (a delivery ends it).
+// Listens on a connection for the event that a trigger posts: by default the call list's, after
+// every insert, update or delete. The client library delivers on a thread of its own; the
+// delivery is handed to this object's thread, where the registration is renewed (a delivery ends
+// it).
 class ChangeEvents : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* eventName = "LISTE_TIRVO_CHANGED";
 
-    explicit ChangeEvents(QObject* parent = nullptr);
+    explicit ChangeEvents(QObject* parent = nullptr, QByteArray event = eventName);
     ~ChangeEvents() override;
 
     // Registers on the open connection; throws DbError when the server refuses (a remote
@@ -46,6 +47,7 @@ private:
     void forget();
     void releaseBuffers();
 
+    QByteArray event;
     Connection* connection = nullptr;
     Firebird::IEvents* registration = nullptr;
     std::shared_ptr<Mailbox> mailbox;

@@ -21,4 +21,18 @@ void remove(Connection& connection);
 bool installed(Connection& connection);
 
 } // namespace changeTrigger
+
+// The same for the calls table: after every row a station writes in TIRVO_APPELS it posts the
+// event the waiting-room screen listens for. Made with the table; dropping the table drops it.
+namespace callsTrigger {
+
+constexpr const char* name = "TIRVO_APPELS_CHANGES";
+constexpr const char* eventName = "TIRVO_APPELS_CHANGED";
+
+QString installText();
+void install(Connection& connection);
+void remove(Connection& connection);
+bool installed(Connection& connection);
+
+} // namespace callsTrigger
 } // namespace store

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Regenerates the voice clips under resources/voice/: the 116 Arabic ones, or with
---language fr the 112 French ones.
+"""Regenerates the voice clips under resources/voice/: the 117 Arabic ones, or with
+--language fr the 113 French ones.
 
     python3 tools/make-voice-clips.py [--language ar|fr] [--out DIR] [--list]
 
@@ -38,6 +38,12 @@ TADKIRA_TEXT = (
     " \u0631\u064e\u0642\u0652\u0645"  # raqm
 )
 WA_TEXT = "\u0648\u064e"  # wa
+# "to desk number", before the desk's number on the waiting-room screen (room/speakDesk).
+MAKTAB_TEXT = (
+    "\u0625\u0650\u0644\u064e\u0649"  # ila
+    " \u0627\u0644\u0652\u0645\u064e\u0643\u0652\u062a\u064e\u0628\u0650"  # al-maktabi
+    " \u0631\u064e\u0642\u0652\u0645"  # raqm
+)
 # The words of the thousands (see docs/voice-clips.md for when each is said).
 ALAF_TEXT = "\u0622\u0644\u064e\u0627\u0641"  # alaf, after 3 to 10
 ALFA_TEXT = "\u0623\u064e\u0644\u0652\u0641\u064b\u0627"  # alfan, accusative, after 11 to 99
@@ -60,6 +66,7 @@ def arabic_catalogue():
     clips.append(("WA", WA_TEXT))
     clips += [("FA1000", "1000"), ("FA2000", "2000"), ("ALAF", ALAF_TEXT), ("ALFA", ALFA_TEXT)]
     clips.append(("FAC200", MIATA_TEXT))
+    clips.append(("MAKTAB", MAKTAB_TEXT))
     return clips
 
 
@@ -74,6 +81,7 @@ def french_catalogue():
     units = ["deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf"]
     clips += [("FRC%d" % (100 * (i + 2)), "%s cent" % u) for i, u in enumerate(units)]
     clips += [("FRC80", "quatre-vingt"), ("FR1000", "1000")]
+    clips.append(("POSTE", "au poste"))
     return clips
 
 
@@ -232,9 +240,13 @@ def main():
     parser.add_argument("--out", default=os.path.join(here, "..", "resources", "voice"))
     parser.add_argument("--language", choices=("ar", "fr"), default="ar")
     parser.add_argument("--list", action="store_true", help="print the clip names and texts and stop")
+    parser.add_argument("--only", help="comma-separated clip names: make these alone")
     args = parser.parse_args()
 
     catalogue = clip_catalogue(args.language)
+    if args.only:
+        wanted = args.only.split(",")
+        catalogue = [(name, text) for name, text in catalogue if name in wanted]
     if args.list:
         for name, text in catalogue:
             print(name, text)

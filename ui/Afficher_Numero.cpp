@@ -91,6 +91,7 @@ TFAfficher_Numero::TFAfficher_Numero(QWidget* parent) : QWidget(parent, Qt::Wind
     createNumberBand();
     createClockBand(emblem);
     createAnalysisBand();
+    createDeskBand();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -98,6 +99,7 @@ TFAfficher_Numero::TFAfficher_Numero(QWidget* parent) : QWidget(parent, Qt::Wind
     column->addWidget(Panel2);
     column->addWidget(cxLabel1);
     column->addWidget(Panel1, 1);
+    column->addWidget(deskLabel);
     column->addWidget(Panel4);
     column->addWidget(Panel3);
 }
@@ -107,6 +109,14 @@ void TFAfficher_Numero::createCaptionBands() {
     Image2 = named(new QLabel(Panel2), "Image2");
     Image2->setAlignment(Qt::AlignCenter);
     fill(Panel2, Image2);
+    noticeLabel = named(new QLabel(Panel2), "notice");
+    noticeLabel->setAlignment(Qt::AlignCenter);
+    noticeLabel->setWordWrap(true);
+    noticeLabel->setFont(pixelFont(QStringLiteral("Calibri"), 34, true));
+    paintBackground(noticeLabel, clockColour);
+    setTextColour(noticeLabel, Qt::white);
+    noticeLabel->hide();
+    Panel2->layout()->addWidget(noticeLabel);
 
     cxLabel1 = named(new QLabel(QStringLiteral("التذكرة رقم"), this), "cxLabel1");
     cxLabel1->setFixedHeight(77);
@@ -123,7 +133,16 @@ void TFAfficher_Numero::createNumberBand() {
     Label1->setFont(pixelFont(QStringLiteral("Tahoma"), 280));
     setTextColour(Label1, winColor(numberColour));
     fill(Panel1, Label1);
-    addRecentCallsStrip();
+    addRecentCallsStrip(RecentCallsStrip::rowCount);
+    screenPlacement = new DisplayScreen(this);
+}
+
+void TFAfficher_Numero::createDeskBand() {
+    deskLabel = named(new QLabel(this), "deskLabel");
+    deskLabel->setAlignment(Qt::AlignCenter);
+    deskLabel->setFont(pixelFont(QStringLiteral("Calibri"), 64, true));
+    setTextColour(deskLabel, Qt::white);
+    deskLabel->hide();
 }
 
 void TFAfficher_Numero::createClockBand(const QPixmap& emblem) {
@@ -155,15 +174,40 @@ void TFAfficher_Numero::createAnalysisBand() {
     fill(Panel3, Label3);
 }
 
-void TFAfficher_Numero::addRecentCallsStrip() {
-    recentCalls = named(new RecentCallsStrip(Panel1), "recentCalls");
+void TFAfficher_Numero::addRecentCallsStrip(int rows) {
+    recentCalls = named(new RecentCallsStrip(Panel1, rows), "recentCalls");
     recentCalls->hide();
     // Beside the number, not under it: the number keeps its band's height and its size.
     auto* row = static_cast<QBoxLayout*>(Panel1->layout());
     row->setDirection(QBoxLayout::LeftToRight);
     row->addWidget(recentCalls, 3);
     row->setStretchFactor(Label1, 7);
-    screenPlacement = new DisplayScreen(this);
+}
+
+void TFAfficher_Numero::setRecentCallRows(int rows) {
+    const bool shown = !recentCalls->isHidden();
+    delete recentCalls;
+    addRecentCallsStrip(rows);
+    recentCalls->setVisible(shown);
+}
+
+void TFAfficher_Numero::showDesk(const QString& desk) {
+    deskLabel->setText(desk.isEmpty() ? QString() : QStringLiteral("Poste : %1").arg(desk));
+    deskLabel->setVisible(!desk.isEmpty());
+}
+
+void TFAfficher_Numero::showNotice(const QString& text) {
+    noticeLabel->setText(text);
+    noticeLabel->setVisible(!text.isEmpty());
+    Image2->setVisible(text.isEmpty());
+}
+
+QString TFAfficher_Numero::shownDesk() const {
+    return deskLabel->text();
+}
+
+QString TFAfficher_Numero::shownNotice() const {
+    return noticeLabel->text();
 }
 
 void TFAfficher_Numero::closeEvent(QCloseEvent* event) {

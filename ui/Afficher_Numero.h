@@ -24,6 +24,14 @@ public:
     // Options. The last calls at the right of the number band (hidden unless switched on), and
     // the choice of the screen the window opens on.
     RecentCallsStrip& recentCallsStrip() const { return *recentCalls; }
+    // For the waiting-room screen: the strip with another number of rows, the calling desk in a
+    // band under the number, and a notice in the top band. Hidden while empty, so the station's
+    // display is drawn without them.
+    void setRecentCallRows(int rows);
+    void showDesk(const QString& desk);
+    void showNotice(const QString& text);
+    QString shownDesk() const;
+    QString shownNotice() const;
     DisplayScreen& screenChoice() const { return *screenPlacement; }
 
 signals:
@@ -38,7 +46,8 @@ private:
     void createNumberBand();
     void createClockBand(const QPixmap& emblem);
     void createAnalysisBand();
-    void addRecentCallsStrip();
+    void addRecentCallsStrip(int rows);
+    void createDeskBand();
 
     // Top band: plain window colour (its picture area holds no picture).
     QWidget* Panel2 = nullptr;
@@ -56,5 +65,7 @@ private:
     QWidget* Panel3 = nullptr;
     FitLabel* Label3 = nullptr; // the analysis type, shrunk rather than cut when too wide
     RecentCallsStrip* recentCalls = nullptr;
+    QLabel* deskLabel = nullptr;
+    QLabel* noticeLabel = nullptr;
     DisplayScreen* screenPlacement = nullptr;
 };

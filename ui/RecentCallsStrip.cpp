@@ -31,7 +31,8 @@ QLabel* rowLabel(QWidget* parent, const QFont& font, Qt::Alignment alignment) {
 
 } // namespace
 
-RecentCallsStrip::RecentCallsStrip(QWidget* parent) : QWidget(parent) {
+RecentCallsStrip::RecentCallsStrip(QWidget* parent, int rowsShown)
+    : QWidget(parent), rows(rowsShown) {
     colour(this, QPalette::Window, winColor(separatorColour));
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
@@ -39,7 +40,8 @@ RecentCallsStrip::RecentCallsStrip(QWidget* parent) : QWidget(parent) {
     column->setSpacing(6);
     const QFont numberFont = pixelFont(QStringLiteral("Tahoma"), 64, true);
     const QFont analysisFont = pixelFont(QStringLiteral("Calibri"), 30, true);
-    for (int i = 0; i < rowCount; ++i) {
+    const QFont deskFont = pixelFont(QStringLiteral("Calibri"), 26);
+    for (int i = 0; i < rows; ++i) {
         auto* row = new QWidget(this);
         colour(row, QPalette::Window, winColor(stripColour));
         row->setAutoFillBackground(true);
@@ -50,11 +52,21 @@ RecentCallsStrip::RecentCallsStrip(QWidget* parent) : QWidget(parent) {
         colour(number, QPalette::WindowText, winColor(numberColour));
         QLabel* analysis = rowLabel(row, analysisFont, Qt::AlignLeft | Qt::AlignVCenter);
         colour(analysis, QPalette::WindowText, Qt::white);
+        // The desk goes under the analysis, and only where there is one.
+        QLabel* desk = rowLabel(row, deskFont, Qt::AlignLeft | Qt::AlignVCenter);
+        colour(desk, QPalette::WindowText, winColor(numberColour));
+        desk->hide();
+        auto* texts = new QVBoxLayout;
+        texts->setContentsMargins(0, 0, 0, 0);
+        texts->setSpacing(0);
+        texts->addWidget(analysis);
+        texts->addWidget(desk);
         line->addWidget(number, 2);
-        line->addWidget(analysis, 3);
+        line->addLayout(texts, 3);
         column->addWidget(row, 1);
         numbers << number;
         analyses << analysis;
+        desks << desk;
     }
     blink = new QTimer(this);
     blink->setInterval(blinkIntervalMs);
@@ -64,9 +76,24 @@ RecentCallsStrip::RecentCallsStrip(QWidget* parent) : QWidget(parent) {
 void RecentCallsStrip::addCall(const QString& ticket, const QString& analysis) {
     if (!calls.isEmpty() && calls.first().ticket == ticket && calls.first().analysis == analysis)
         return;
-    calls.prepend({ticket, analysis});
-    if (calls.size() > rowCount)
+    calls.prepend({ticket, analysis, QString()});
+    if (calls.size() > rows)
         calls.removeLast();
+    startBlinking();
+}
+
+void RecentCallsStrip::setCalls(const QList<Call>& newestFirst) {
+    const bool newNewest = !newestFirst.isEmpty() &&
+                           (calls.isEmpty() || calls.first().ticket != newestFirst.first().ticket ||
+                            calls.first().analysis != newestFirst.first().analysis);
+    calls = newestFirst.mid(0, rows);
+    if (newNewest)
+        startBlinking();
+    else
+        showCalls();
+}
+
+void RecentCallsStrip::startBlinking() {
     blinkLeft = blinkToggles;
     showCalls();
     blink->start();
@@ -96,7 +123,8 @@ void RecentCallsStrip::resizeEvent(QResizeEvent* event) {
 }
 
 void RecentCallsStrip::showCalls() {
-    for (int i = 0; i < rowCount; ++i) {
+    const QFont deskFont = pixelFont(QStringLiteral("Calibri"), 26);
+    for (int i = 0; i < rows; ++i) {
         const bool filled = i < calls.size();
         QLabel* number = numbers[i];
         QLabel* analysis = analyses[i];
@@ -107,5 +135,12 @@ void RecentCallsStrip::showCalls() {
         const QString text = filled ? calls[i].analysis : QString();
         analysis->setText(
             analysis->fontMetrics().elidedText(text, Qt::ElideRight, qMax(0, analysis->width())));
+        QLabel* desk = desks[i];
+        const QString deskText = filled && !calls[i].desk.isEmpty()
+                                     ? QStringLiteral("Poste : %1").arg(calls[i].desk)
+                                     : QString();
+        desk->setVisible(!deskText.isEmpty());
+        desk->setText(
+            desk->fontMetrics().elidedText(deskText, Qt::ElideRight, qMax(0, analysis->width())));
     }
 }

@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -19,6 +20,10 @@ const char* const keyLeadIn = "announce/leadInMs";
 const char* const keyRecordings = "announce/recordings";
 const char* const keyDevice = "announce/device";
 const char* const keyDatabaseUser = "database/user";
+const char* const keyRoomScreen = "room/screen";
+const char* const keyRoomRecentCalls = "room/recentCalls";
+const char* const keyRoomSpeakDesk = "room/speakDesk";
+const char* const roomGroup = "room";
 
 // QSettings turns a value with commas into a list; the station's values are plain texts.
 QString text(const QSettings& ini, const char* key) {
@@ -44,15 +49,17 @@ public:
             reject(key, QStringLiteral("true ou false"));
     }
 
-    void readLeadIn(int& target) {
-        if (!ini.contains(QLatin1String(keyLeadIn)))
+    void readLeadIn(int& target) { readNumber(keyLeadIn, target, 0, StationSettings::maxLeadInMs); }
+
+    void readNumber(const char* key, int& target, int lowest, int highest) {
+        if (!ini.contains(QLatin1String(key)))
             return;
         bool ok = false;
-        const int value = text(ini, keyLeadIn).trimmed().toInt(&ok);
-        if (ok && value >= 0 && value <= StationSettings::maxLeadInMs)
+        const int value = text(ini, key).trimmed().toInt(&ok);
+        if (ok && value >= lowest && value <= highest)
             target = value;
         else
-            reject(keyLeadIn, QStringLiteral("un nombre de 0 à 3000"));
+            reject(key, QStringLiteral("un nombre de %1 à %2").arg(lowest).arg(highest));
     }
 
     void readLanguage(AnnounceLanguage& target) {
@@ -149,7 +156,17 @@ QString saveSettings(const QString& file, const StationSettings& s) {
     if (!QDir().mkpath(QFileInfo(file).absolutePath()))
         return QStringLiteral("Impossible de créer le dossier de %1.").arg(file);
     QSettings ini(file, QSettings::IniFormat);
+    // The waiting-room screen's group is not the station's to drop.
+    ini.beginGroup(QLatin1String(roomGroup));
+    std::vector<std::pair<QString, QVariant>> room;
+    for (const QString& key : ini.childKeys())
+        room.emplace_back(key, ini.value(key));
+    ini.endGroup();
     ini.clear();
+    ini.beginGroup(QLatin1String(roomGroup));
+    for (const auto& [key, value] : room)
+        ini.setValue(key, value);
+    ini.endGroup();
     ini.setValue(QLatin1String(keyRecentCalls), s.recentCalls);
     ini.setValue(QLatin1String(keyScreen), s.screen);
     ini.setValue(QLatin1String(keyLanguage), languageCode(s.language));
@@ -162,4 +179,21 @@ QString saveSettings(const QString& file, const StationSettings& s) {
     if (ini.status() != QSettings::NoError)
         return QStringLiteral("Impossible d'écrire %1.").arg(file);
     return QString();
+}
+
+LoadedRoomSettings loadRoomSettings(const QString& file) {
+    LoadedSettings station = loadSettings(file);
+    LoadedRoomSettings loaded{station.settings, RoomSettings(), station.problems};
+    // A file loadSettings could not use has said so already.
+    const QFileInfo info(file);
+    if (!info.isFile() || info.size() > maxFileSize)
+        return loaded;
+    const QSettings ini(file, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError)
+        return loaded;
+    Reader read(ini, loaded.problems);
+    read.readText(keyRoomScreen, loaded.room.screen, true);
+    read.readNumber(keyRoomRecentCalls, loaded.room.recentCalls, 0, RoomSettings::maxRecentCalls);
+    read.readBool(keyRoomSpeakDesk, loaded.room.speakDesk);
+    return loaded;
 }

@@ -43,3 +43,24 @@ LoadedSettings loadSettings(const QString& file);
 QString saveSettings(const QString& file, const StationSettings& settings);
 
 QString languageCode(AnnounceLanguage language);
+
+// The waiting-room screen's own options, the room/ group of the same file. Its voice follows the
+// announce/ keys as the station reads them.
+struct RoomSettings {
+    QString screen;         // room/screen, as display/screen
+    int recentCalls = 6;    // room/recentCalls: the last calls listed, 0 to maxRecentCalls
+    bool speakDesk = false; // room/speakDesk: the announcement ends with the desk's number
+
+    static constexpr int maxRecentCalls = 12;
+
+    bool operator==(const RoomSettings&) const = default;
+};
+
+struct LoadedRoomSettings {
+    StationSettings station;
+    RoomSettings room;
+    QStringList problems;
+};
+
+// Reads the file as loadSettings does, and the room/ group.
+LoadedRoomSettings loadRoomSettings(const QString& file);

@@ -1,4 +1,4 @@
-#include "board/ConnectionHealth.h"
+#include "platform/services/ConnectionHealth.h"
 
 #include <algorithm>
 #include <array>

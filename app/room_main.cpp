@@ -1,0 +1,125 @@
+#include "app/Application.h"
+#include "platform/services/StationSettings.h"
+#include "platform/services/TerminationSignal.h"
+#include "platform/services/WavePlayer.h"
+#include "platform/widgets/Fonts.h"
+#include "room/AnnouncementQueue.h"
+#include "room/CallFollower.h"
+#include "room/RoomVoice.h"
+#include "room/WaitingRoom.h"
+#include "store/CallsTable.h"
+#include "store/Connection.h"
+#include "store/DbError.h"
+#include "store/StationFile.h"
+#include "ui/DisplayScreen.h"
+#include "ui/RoomWindow.h"
+
+#include <QDir>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* const usage =
+    "Usage: appel-salle [--help | --version | --check]\n"
+    "Écran de la salle d'attente : affiche et annonce, l'un après l'autre, les appels de tous\n"
+    "les postes inscrits dans la table des appels. Trouve Ch.txt comme le poste (ligne 4 : base\n"
+    "de données) et lit ses réglages dans appel/appel.ini (announce/*, room/*).\n"
+    "  --check   vérifie la base et la table des appels, puis s'arrête (0 : prêt)\n";
+
+// What --check ends with: 0 ready, 2 no station file or no database, 3 no calls table.
+int check() {
+    try {
+        const store::StationFile station =
+            store::readStationFile(store::stationFileFolders(QDir::currentPath()));
+        store::Connection connection;
+        connection.setDatabase(station.databaseSpecification);
+        connection.open();
+        if (!store::CallsTable(connection).exists()) {
+            std::printf("La table des appels TIRVO_APPELS n'existe pas dans %s : créez-la avec "
+                        "« appel-calllist create-calls <base> ».\n",
+                        station.databaseSpecification.toLocal8Bit().constData());
+            return 3;
+        }
+        std::printf("Prêt : %s, table des appels présente.\n",
+                    station.databaseSpecification.toLocal8Bit().constData());
+        return 0;
+    } catch (const std::exception& error) {
+        std::printf("%s\n", error.what());
+        return 2;
+    }
+}
+
+// Returns -1 to go on, or the exit code of an option that ends the program before any window.
+int handleOptions(int argc, char** argv) {
+    if (argc < 2)
+        return -1;
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("appel-salle %s\n", STATION_VERSION);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--check") == 0) {
+        blockTerminationSignals();
+        QCoreApplication application(argc, argv);
+        return check();
+    }
+    std::fprintf(stderr, "appel-salle: option inconnue : %s\n%s", argv[1], usage);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (const int code = handleOptions(argc, argv); code >= 0)
+        return code;
+
+    blockTerminationSignals();
+    StationApplication application(argc, argv);
+    registerStationFonts();
+    quitOnTerminationSignals();
+
+    const LoadedRoomSettings settings = loadRoomSettings(defaultSettingsFile());
+    for (const QString& problem : settings.problems)
+        std::fprintf(stderr, "appel-salle: %s\n", problem.toLocal8Bit().constData());
+
+    AlsaWavePlayer player;
+    room::RoomVoice voice(player, settings.station, settings.room.speakDesk);
+    room::AnnouncementQueue queue([&voice](const room::RoomCall& call) { voice.speak(call); });
+    QObject::connect(&queue, &room::AnnouncementQueue::failed,
+                     [](const room::RoomCall& call, const QString& reason) {
+                         std::fprintf(stderr, "appel-salle: ticket %s non annoncé : %s\n",
+                                      call.ticket.toLocal8Bit().constData(),
+                                      reason.toLocal8Bit().constData());
+                     });
+    store::Connection connection;
+    connection.setAutoCommit(true);
+    room::CallFollower follower(connection);
+    room::WaitingRoom waitingRoom(follower, queue, settings.room.recentCalls);
+    RoomWindow window(waitingRoom, settings.room.recentCalls);
+    QObject::connect(&follower, &room::CallFollower::stateChanged, &window, &RoomWindow::showState);
+    application.setExceptionHandler([&window](QObject*, const std::exception& error) {
+        window.showNotice(QString::fromUtf8(error.what()));
+        std::fprintf(stderr, "appel-salle: %s\n", error.what());
+    });
+    window.screenChoice().setScreenName(settings.room.screen);
+    window.screenChoice().place();
+    window.show();
+
+    QTimer::singleShot(0, &window, [&] {
+        try {
+            const store::StationFile station =
+                store::readStationFile(store::stationFileFolders(QDir::currentPath()));
+            connection.setDatabase(station.databaseSpecification);
+        } catch (const store::StationFileError& error) {
+            window.showNotice(QString::fromUtf8(error.what()));
+            return;
+        }
+        follower.start();
+    });
+    return application.exec();
+}

@@ -1,0 +1,179 @@
+// The waiting-room screen on the loopback server:
+// - from the commit of a call to its number drawn on the room's window, with the calls table's
+//   trigger and with the periodic check, against the floor of the same commit followed at once
+//   by one read of the table and the same drawing, in the same rounds;
+// - the gap between two announcements waiting in the queue (end of one to the start of the
+//   next), through the ALSA player on a null device.
+// Needs ISC_PASSWORD for the server that scripts/test.sh or scripts/firebird-server.sh starts.
+
+#include "BenchSupport.h"
+#include "CallListWriter.h"
+#include "CallsCommands.h"
+#include "app/Application.h"
+#include "platform/services/WavePlayer.h"
+#include "room/AnnouncementQueue.h"
+#include "room/CallFollower.h"
+#include "room/RoomVoice.h"
+#include "room/WaitingRoom.h"
+#include "store/ChangeTrigger.h"
+#include "store/Connection.h"
+#include "store/Query.h"
+#include "ui/RoomWindow.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+double percentile90(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[size_t(0.9 * double(values.size() - 1) + 0.5)];
+}
+
+QString newDatabase() {
+    const QString folder = QStringLiteral("/tmp/appel-bench");
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
+    const QString spec = QStringLiteral("127.0.0.1:%1/room-%2.fdb")
+                             .arg(folder)
+                             .arg(QDateTime::currentMSecsSinceEpoch());
+    store::Connection connection;
+    connection.setDatabase(spec);
+    connection.create();
+    CallListWriter(connection).createTable();
+    createCallsTable(connection);
+    return spec;
+}
+
+void insertCall(store::Connection& writer, int ticket) {
+    writer.executeImmediate(QStringLiteral("insert into TIRVO_APPELS (POSTE, COD_RECH, NUM_PAS, "
+                                           "TYPE_PARA, NATURE) values ('Accueil 1', 'V', '%1', "
+                                           "'HÉMATO', 'APPEL')")
+                                .arg(ticket));
+}
+
+struct Latency {
+    std::vector<double> room;
+    std::vector<double> floor;
+};
+
+Latency commitToDrawn(bool withTrigger, int calls) {
+    const QString spec = newDatabase();
+    store::Connection writer;
+    writer.setDatabase(spec);
+    writer.open();
+    if (!withTrigger)
+        store::callsTrigger::remove(writer);
+
+    AlsaWavePlayer player;
+    player.useDevice(QStringLiteral("null"));
+    room::RoomVoice voice(player, StationSettings(), false);
+    room::AnnouncementQueue queue([&voice](const room::RoomCall& call) { voice.speak(call); });
+    store::Connection connection;
+    connection.setDatabase(spec);
+    room::CallFollower follower(connection);
+    room::WaitingRoom waitingRoom(follower, queue, 6);
+    RoomWindow window(waitingRoom, 6);
+    window.resize(1280, 720);
+    window.show();
+    follower.start();
+
+    // The floor's reader and window: the same drawing, after one read of the new rows.
+    store::Connection floorConnection;
+    floorConnection.setDatabase(spec);
+    floorConnection.open();
+    store::Query newest(
+        floorConnection,
+        {QStringLiteral("select first 1 NUM_PAS, TYPE_PARA, POSTE from TIRVO_APPELS"),
+         QStringLiteral("order by ID_APPEL desc")});
+    room::WaitingRoom idleRoom(follower, queue, 0);
+    RoomWindow floorWindow(idleRoom, 6);
+    floorWindow.resize(1280, 720);
+    floorWindow.show();
+
+    QElapsedTimer clock;
+    bool drawn = false;
+    QObject::connect(&waitingRoom, &room::WaitingRoom::announcing, [&] { drawn = true; });
+    Latency latency;
+    for (int i = 0; i < calls; ++i) {
+        drawn = false;
+        clock.start();
+        insertCall(writer, 100 + i);
+        while (!drawn && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        latency.room.push_back(clock.nsecsElapsed() / 1e6);
+        QTest::qWait(20);
+
+        clock.start();
+        insertCall(writer, 500 + i);
+        newest.open();
+        floorWindow.showDesk(newest.fieldText("POSTE"));
+        floorWindow.showTicket(newest.fieldText("NUM_PAS"), newest.fieldText("TYPE_PARA"));
+        newest.close();
+        latency.floor.push_back(clock.nsecsElapsed() / 1e6);
+        // Let the room take that one too before the next round.
+        QTest::qWait(withTrigger ? 100 : room::CallFollower::checkPeriodMs + 200);
+    }
+    return latency;
+}
+
+std::vector<double> gapsBetweenAnnouncements(int count) {
+    AlsaWavePlayer player;
+    player.useDevice(QStringLiteral("null"));
+    room::RoomVoice voice(player, StationSettings(), false);
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::pair<qint64, qint64>> spans; // written on the voice's thread only
+    room::AnnouncementQueue queue([&](const room::RoomCall& call) {
+        const qint64 begin = clock.nsecsElapsed();
+        voice.speak(call);
+        spans.emplace_back(begin, clock.nsecsElapsed());
+    });
+    bool idle = false;
+    QObject::connect(&queue, &room::AnnouncementQueue::idle, [&] { idle = true; });
+    for (int i = 0; i < count; ++i) {
+        room::RoomCall call;
+        call.ticket = QString::number(100 + i);
+        queue.add(call);
+    }
+    while (!idle)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    std::vector<double> gaps;
+    for (size_t i = 1; i < spans.size(); ++i)
+        gaps.push_back((spans[i].first - spans[i - 1].second) / 1e6);
+    return gaps;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    useOffscreenWithoutScreen();
+    StationApplication application(argc, argv);
+    const int calls = argc > 1 ? std::max(30, QString::fromLocal8Bit(argv[1]).toInt()) : 30;
+    try {
+        for (const bool trigger : {true, false}) {
+            const Latency latency = commitToDrawn(trigger, calls);
+            std::printf("commit -> room's number drawn, %-15s median %6.1f ms, p90 %6.1f ms "
+                        "(floor, commit + one read + drawing: median %5.1f ms), %d calls\n",
+                        trigger ? "trigger:" : "periodic check:", median(latency.room),
+                        percentile90(latency.room), median(latency.floor), calls);
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr,
+                     "bench_room: %s (is the server on 127.0.0.1:3050 running, with "
+                     "ISC_PASSWORD set?)\n",
+                     error.what());
+        return 2;
+    }
+    const std::vector<double> gaps = gapsBetweenAnnouncements(31);
+    std::printf("gap between two queued announcements (null ALSA device, no chime, no lead-in): "
+                "median %.2f ms, p90 %.2f ms over %zu gaps\n",
+                median(gaps), percentile90(gaps), gaps.size());
+    return 0;
+}
