@@ -2,7 +2,7 @@
 #include "StationFixture.h"
 #include "StationTestMain.h"
 #include "board/CallWorkflow.h"
-#include "board/ConnectionHealth.h"
+#include "platform/services/ConnectionHealth.h"
 #include "board/TileBoard.h"
 #include "platform/widgets/TileControl.h"
 #include "store/CallsTable.h"
