@@ -11,9 +11,10 @@
 //   (what a build that ran them on the window thread would hold it at least), and the peak
 //   resident memory over those rebuilds.
 // Every figure is the median of 9 runs, the station and its floors interleaved.
-// Usage: bench_boards [--embedded-only | --network-only | --station-only N | --stretch-only]  (the
-// network part needs the server on 127.0.0.1:3050; --station-only runs only the station's rebuild
-// of an N-patient embedded board, 50 times, for a profiler)
+// Usage: bench_boards [--embedded-only | --network-only | --station-only N | --stretch-only [N]]
+// (the network part needs the server on 127.0.0.1:3050; --station-only runs only the station's
+// rebuild of an N-patient embedded board, 50 times, for a profiler; --stretch-only N measures the
+// stretches of an N-patient board alone)
 
 #include "BareBoard.h"
 #include "BenchStation.h"
@@ -342,9 +343,13 @@ int main(int argc, char** argv) {
         stationOnly(arguments[at + 1].toInt());
         return 0;
     }
-    if (arguments.contains(QStringLiteral("--stretch-only"))) {
-        for (const int patients : {400, 2000, 10000})
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--stretch-only")); at != -1) {
+        const int patients = at + 1 < arguments.size() ? arguments[at + 1].toInt() : 0;
+        if (patients > 0)
             stretches(patients);
+        else
+            for (const int size : {400, 2000, 10000})
+                stretches(size);
         return 0;
     }
     if (!arguments.contains(QStringLiteral("--network-only"))) {

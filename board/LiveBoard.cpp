@@ -17,6 +17,9 @@ LiveBoard::LiveBoard(Parts liveParts, QObject* parent)
     deferTimer.setSingleShot(true);
     deferTimer.setInterval(deferMs);
     connect(&deferTimer, &QTimer::timeout, this, &LiveBoard::runWhenFree);
+    checkAgainTimer.setSingleShot(true);
+    checkAgainTimer.setInterval(deferMs);
+    connect(&checkAgainTimer, &QTimer::timeout, this, &LiveBoard::check);
     connect(events.get(), &store::ChangeEvents::changed, this, &LiveBoard::requestRebuild);
     connect(events.get(), &store::ChangeEvents::channelLost, this, &LiveBoard::connectionLost);
     connect(&health, &ConnectionHealth::wentOffline, this, &LiveBoard::offline);
@@ -45,6 +48,7 @@ void LiveBoard::listen() {
     events->stop();
     listening = false;
     checkTimer.stop();
+    checkAgainTimer.stop();
     try {
         if (store::changeTrigger::installed(*parts.connection)) {
             events->listen(*parts.connection);
@@ -89,6 +93,13 @@ void LiveBoard::check() {
     try {
         if (listening) {
             store::ChangeCheck::ping(*parts.connection);
+            return;
+        }
+        // The check reads every row of the day on the window thread: while a board is built (its
+        // reader working the same database) or a call runs, it would hold the window up for a
+        // long while. It runs once the boards are free; a change meanwhile is seen then.
+        if (anyBusy()) {
+            checkAgainTimer.start();
             return;
         }
         const QByteArray now = fingerprint();
@@ -175,6 +186,7 @@ void LiveBoard::offline(const QDateTime& since) {
     events->stop();
     listening = false;
     checkTimer.stop();
+    checkAgainTimer.stop();
     deferTimer.stop();
     // The link is dropped for good; the next attempt makes a new one.
     parts.connection->close();

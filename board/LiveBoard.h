@@ -19,8 +19,8 @@ class Connection;
 // Keeps the boards of a station in step with the call list without a key pressed. Changes are
 // heard through the trigger's events when the database has the trigger, or found by a cheap
 // check every few seconds otherwise. Rebuilds are merged (one at a time, the last request wins)
-// and wait while a board is busy (a call, a validation, a button held on a board). A lost link
-// is reported at once and given back by itself.
+// and wait while a board is busy (a call, a validation, a button held on a board, a build), and so
+// do the checks. A lost link is reported at once and given back by itself.
 class LiveBoard : public QObject {
     Q_OBJECT
 public:
@@ -87,6 +87,8 @@ private:
     int nextId = 0;
     QTimer checkTimer;
     QTimer deferTimer;
+    // A check put off while a board was busy.
+    QTimer checkAgainTimer;
     QByteArray lastFingerprint;
     bool started = false;
     bool listening = false;

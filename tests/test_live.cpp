@@ -28,6 +28,7 @@ private slots:
     void servedElsewhereLeavesTheBoardAndTheSelectionStays();
     void reviewWindowFollowsToo();
     void rebuildAskedDuringACallWaitsForItsEnd();
+    void checkWaitsWhileABoardIsBusy();
     void analysisClickDuringAnAutomaticRebuild_data();
     void analysisClickDuringAnAutomaticRebuild();
     void lostLinkGoesOfflineAndComesBackByItself();
@@ -189,6 +190,35 @@ void TestLive::rebuildAskedDuringACallWaitsForItsEnd() {
     QCOMPARE(a.tickets(), (QStringList{"1", "007", "A12", "305", "43"}));
     QTRY_VERIFY(!a.window->live().rebuildPending());
     QCOMPARE(a.shownAnalyses(), QStringList{"BIOCHIMIE"});
+}
+
+void TestLive::checkWaitsWhileABoardIsBusy() {
+    // No trigger: the periodic check, which reads the whole day, is what finds the change.
+    const auto db = morningOnServer(false);
+    store::Connection connection;
+    db->connect(connection);
+    LiveBoard live({&connection, {}, {}, {}});
+    bool busy = false;
+    int checksOfTheDate = 0;
+    int rebuilds = 0;
+    live.follow({[&] {
+                     ++checksOfTheDate;
+                     return morning;
+                 },
+                 [&] { return busy; }, [&] { ++rebuilds; }});
+    live.start();
+    QVERIFY(!live.usesEvents());
+
+    busy = true;
+    checksOfTheDate = 0;
+    feedVisit(*db, QStringLiteral("46"));
+    QTest::qWait(LiveBoard::checkPeriodMs + 500);
+    QCOMPARE(checksOfTheDate, 0);
+    QCOMPARE(rebuilds, 0);
+    // Once the board is free the check runs without waiting for the next period, and sees the
+    // change made meanwhile.
+    busy = false;
+    QTRY_VERIFY_WITH_TIMEOUT(rebuilds == 1, 10 * LiveBoard::deferMs);
 }
 
 void TestLive::analysisClickDuringAnAutomaticRebuild_data() {
