@@ -133,6 +133,10 @@ inside() {
     Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -ac 3>"$check/display" 2>/dev/null &
     poll 100 test -s "$check/display" || fail "Xvfb ne démarre pas"
     export DISPLAY=":$(cat "$check/display")"
+    # The root has no sound card, and a call that cannot be heard is not made: ALSA's null
+    # device stands for the desk's speakers.
+    echo 'pcm.!default { type null }' >/home/accueil/.asoundrc
+    chown accueil: /home/accueil/.asoundrc
     step "le poste démarre dans la session d'accueil (comme par le menu : dossier personnel)"
     runuser -l accueil -s /bin/bash -c "DISPLAY=$DISPLAY exec appel" >"$check/appel.log" 2>&1 &
     local station=$!
