@@ -40,15 +40,15 @@ QString newDatabase() {
     const QString folder = QStringLiteral("/tmp/appel-bench");
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
-    const QString spec = QStringLiteral("127.0.0.1:%1/room-%2.fdb")
-                             .arg(folder)
-                             .arg(QDateTime::currentMSecsSinceEpoch());
+    const QString database = QStringLiteral("127.0.0.1:%1/room-%2.fdb")
+                                 .arg(folder)
+                                 .arg(QDateTime::currentMSecsSinceEpoch());
     store::Connection connection;
-    connection.setDatabase(spec);
+    connection.setDatabase(database);
     connection.create();
     CallListWriter(connection).createTable();
     createCallsTable(connection);
-    return spec;
+    return database;
 }
 
 void insertCall(store::Connection& writer, int ticket) {
@@ -64,9 +64,9 @@ struct Latency {
 };
 
 Latency commitToDrawn(bool withTrigger, int calls) {
-    const QString spec = newDatabase();
+    const QString database = newDatabase();
     store::Connection writer;
-    writer.setDatabase(spec);
+    writer.setDatabase(database);
     writer.open();
     if (!withTrigger)
         store::callsTrigger::remove(writer);
@@ -76,7 +76,7 @@ Latency commitToDrawn(bool withTrigger, int calls) {
     room::RoomVoice voice(player, StationSettings(), false);
     room::AnnouncementQueue queue([&voice](const room::RoomCall& call) { voice.speak(call); });
     store::Connection connection;
-    connection.setDatabase(spec);
+    connection.setDatabase(database);
     room::CallFollower follower(connection);
     room::WaitingRoom waitingRoom(follower, queue, 6);
     RoomWindow window(waitingRoom, 6);
@@ -86,7 +86,7 @@ Latency commitToDrawn(bool withTrigger, int calls) {
 
     // The floor's reader and window: the same drawing, after one read of the new rows.
     store::Connection floorConnection;
-    floorConnection.setDatabase(spec);
+    floorConnection.setDatabase(database);
     floorConnection.open();
     store::Query newest(
         floorConnection,
