@@ -18,7 +18,8 @@ if [ "${1:-}" = --asan ]; then
     build=$root/build-asan
     build_options=(--asan)
     # Any report fails the test that made it. Leaks inside the Firebird client library and D-Bus
-    # (their caches live until the process ends) are the only ones suppressed.
+    # (their caches live until the process ends), and the weak-pointer blocks of Qt's accessibility
+    # cache, are the only ones suppressed.
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0
     export LSAN_OPTIONS=suppressions=$root/scripts/leak-suppressions.txt:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -105,12 +105,20 @@ void StationFixture::openDisplay() {
     QTest::mouseClick(part<QToolButton>(*window, "cxButton2"), Qt::LeftButton);
 }
 
+// The click reaches the handler through the application's notify, as a real click does, but
+// without Qt's mouse handling in between: an exception the handler throws (the station's way to
+// report) would leave that handling's copies of the event behind.
+static void pressButton(QAbstractButton* button) {
+    QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+}
+
 void StationFixture::recall() {
-    QTest::mouseClick(part<QToolButton>(*window, "cxButton4"), Qt::LeftButton);
+    pressButton(part<QToolButton>(*window, "cxButton4"));
 }
 
 void StationFixture::validatePatient() {
-    QTest::mouseClick(part<QToolButton>(*window, "cxButton8"), Qt::LeftButton);
+    pressButton(part<QToolButton>(*window, "cxButton8"));
 }
 
 void StationFixture::refresh() {
