@@ -316,6 +316,9 @@ void TestBoard::rowsStayEvenThroughLiveRebuildsOfAScrolledBoard_data() {
 // The patient board is one list: however it was rebuilt and scrolled, every row stands one row
 // step below the one above it, with no band between them.
 void TestBoard::rowsStayEvenThroughLiveRebuildsOfAScrolledBoard() {
+#ifdef APPEL_SANITIZERS
+    QSKIP("many event loops over a scrolled board: too slow under the sanitizers");
+#endif
     QFETCH(QString, history);
     TestDatabase db({"small_morning.sql"});
     db.execute(QStringLiteral("alter sequence GEN_LISTE_TIRVO restart with 100"));
