@@ -1,5 +1,6 @@
 #include "board/HeldAnalysisClick.h"
 
+#include "platform/services/InputBlocker.h"
 #include "platform/widgets/TileControl.h"
 
 #include <QCoreApplication>
@@ -46,16 +47,7 @@ bool HeldAnalysisClick::eventFilter(QObject*, QEvent* event) {
             held = released->click;
         pressed = nullptr;
         return true;
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Wheel:
-    case QEvent::Shortcut:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-        return true;
     default:
-        return false;
+        return isUserInput(event->type());
     }
 }

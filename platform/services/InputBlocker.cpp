@@ -15,8 +15,8 @@ InputBlocker::~InputBlocker() {
     --depth;
 }
 
-bool InputBlocker::eventFilter(QObject*, QEvent* event) {
-    switch (event->type()) {
+bool isUserInput(QEvent::Type type) {
+    switch (type) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -31,4 +31,8 @@ bool InputBlocker::eventFilter(QObject*, QEvent* event) {
     default:
         return false;
     }
+}
+
+bool InputBlocker::eventFilter(QObject*, QEvent* event) {
+    return isUserInput(event->type());
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QEvent>
 #include <QObject>
+
+// Mouse, keyboard, wheel and touch events: what a blocked window must not receive.
+bool isUserInput(QEvent::Type type);
 
 // While one exists, mouse and keyboard input to every window of the program is dropped, so that
 // a click queued during a call (while the number is spoken, or while the board is rebuilt with
