@@ -1,5 +1,7 @@
 #include "BareBoard.h"
 
+#include "BareAttachment.h"
+
 #include "store/CallListStatements.h"
 #include "store/SqlText.h"
 
@@ -85,19 +87,7 @@ struct BareBoard::Parts {
 };
 
 BareBoard::BareBoard(const QString& database) : parts(std::make_unique<Parts>()) {
-    IXpbBuilder* dpb = parts->master->getUtilInterface()->getXpbBuilder(
-        &parts->status, IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(&parts->status, isc_dpb_user_name, "SYSDBA");
-    const QByteArray password = qgetenv("ISC_PASSWORD");
-    dpb->insertString(&parts->status, isc_dpb_password,
-                      password.isEmpty() ? "masterkey" : password.constData());
-    dpb->insertString(&parts->status, isc_dpb_lc_ctype, "UTF8");
-    IProvider* provider = parts->master->getDispatcher();
-    parts->attachment = provider->attachDatabase(&parts->status, database.toUtf8().constData(),
-                                                 dpb->getBufferLength(&parts->status),
-                                                 dpb->getBuffer(&parts->status));
-    provider->release();
-    dpb->dispose();
+    parts->attachment = attachBare(parts->master, &parts->status, database);
     parts->patients = std::make_unique<Prepared>(&parts->status, parts->attachment,
                                                  positional(store::statements::waitingPatients()));
     parts->boardAnalyses = std::make_unique<Prepared>(

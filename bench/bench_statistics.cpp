@@ -5,6 +5,7 @@
 // - the statistics window opened on that day: queries, figures, charts, tables, first paint.
 // Medians of interleaved rounds. Usage: bench_statistics [rounds]
 
+#include "BareAttachment.h"
 #include "BenchSupport.h"
 #include "CallListWriter.h"
 #include "stats/DayStatistics.h"
@@ -89,20 +90,23 @@ int bareFetch(Firebird::IAttachment* attachment, Firebird::ThrowStatusWrapper* s
     return rows;
 }
 
-double floorMilliseconds(store::Connection& connection) {
+// The floor runs on an attachment of its own, made before the clock starts.
+double floorMilliseconds(const QString& database) {
     Firebird::IMaster* master = Firebird::fb_get_master_interface();
     Firebird::ThrowStatusWrapper status(master->getStatus());
+    Firebird::IAttachment* attachment = attachBare(master, &status, database);
     QElapsedTimer clock;
     clock.start();
     const int visits =
-        bareFetch(connection.handle(), &status,
+        bareFetch(attachment, &status,
                   "select COD_RECH, NUM_PAS, TYPE_PARA, TEMP_PAS, VALIDE from LISTE_TIRVO where "
                   "DAT_VIS >= '2026-03-02' and DAT_VIS < '2026-03-03' and TYPE_PARA <> ''");
-    const int calls = bareFetch(connection.handle(), &status,
+    const int calls = bareFetch(attachment, &status,
                                 "select MOMENT, POSTE, COD_RECH, NUM_PAS, TYPE_PARA, NATURE from "
                                 "TIRVO_APPELS where MOMENT >= '2026-03-02' and MOMENT < "
                                 "'2026-03-03' order by MOMENT, ID_APPEL");
     const double elapsed = clock.nsecsElapsed() / 1e6;
+    attachment->detach(&status);
     status.dispose();
     if (visits != 2000 || calls != 2000)
         std::printf("unexpected rows: %d visits, %d calls\n", visits, calls);
@@ -143,7 +147,7 @@ void measure(store::Connection& connection, int rounds, const char* title) {
     windowMilliseconds(connection);
     std::vector<double> floors, reads, figures, windows;
     for (int round = 0; round < rounds; ++round) {
-        floors.push_back(floorMilliseconds(connection));
+        floors.push_back(floorMilliseconds(connection.database()));
         const auto [read, computed] = storeAndFiguresMilliseconds(connection);
         reads.push_back(read);
         figures.push_back(computed);

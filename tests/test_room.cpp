@@ -12,7 +12,7 @@
 #include "store/Connection.h"
 #include "ui/RoomWindow.h"
 
-#include "../bench/DelayProxy.h"
+#include "DelayProxy.h"
 
 #include <QFile>
 #include <QProcess>
