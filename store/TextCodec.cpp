@@ -22,7 +22,8 @@ QString decodeWindows1252(const QByteArray& bytes) {
     QChar* out = text.data();
     for (char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        *out++ = (byte >= 0x80 && byte < 0xA0) ? QChar(windows1252High[byte - 0x80]) : QChar(byte);
+        *out++ = (byte >= 0x80 && byte < 0xA0) ? QChar(windows1252High[byte - 0x80])
+                                               : QChar::fromLatin1(c);
     }
     return text;
 }
