@@ -2,6 +2,7 @@
 
 #include "store/Connection.h"
 #include "store/DbError.h"
+#include "store/Firebird.h"
 
 namespace store {
 
@@ -85,13 +86,13 @@ bool CallsTable::exists() {
         throw DbError("Base de données non connectée");
     // Asked again while absent, so that a table made while the stations run is filled from the
     // next call on: one indexed lookup of the system tables per call.
-    if (checkedAttachment == connection.handle() && present)
+    if (checkedAttachment == fb::attachmentOf(connection) && present)
         return present;
     lookUp.open();
     lookUp.first();
     present = !lookUp.eof() && lookUp.fieldInteger("FOUND") > 0;
     lookUp.close();
-    checkedAttachment = connection.handle();
+    checkedAttachment = fb::attachmentOf(connection);
     return present;
 }
 

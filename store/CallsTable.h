@@ -10,10 +10,6 @@
 #include <optional>
 #include <vector>
 
-namespace Firebird {
-class IAttachment;
-}
-
 namespace store {
 
 class Connection;
@@ -88,7 +84,8 @@ private:
     Query insertCall;
     Query dayVisits;
     Query dayCalls;
-    Firebird::IAttachment* checkedAttachment = nullptr;
+    // The attachment the table was looked up on, by address only: a reconnection looks again.
+    const void* checkedAttachment = nullptr;
     bool present = false;
     bool failing = false;
     std::function<void(const QString&)> failureHandler;

@@ -37,11 +37,11 @@ QByteArray ChangeCheck::fingerprint(QDate date) {
 }
 
 void ChangeCheck::ping(Connection& connection) {
-    if (!connection.handle())
+    if (!fb::attachmentOf(connection))
         throw DbError("Base de données non connectée");
     fb::Status status;
     try {
-        connection.handle()->ping(&status);
+        fb::attachmentOf(connection)->ping(&status);
     } catch (const Firebird::FbException& error) {
         const std::string text = "Erreur de la base de données : " + fb::message(error);
         if (fb::isConnectionLost(error))

@@ -50,6 +50,10 @@ private:
     std::atomic<int> references{1};
 };
 
+struct ChangeEvents::Registration {
+    IEvents* events = nullptr;
+};
+
 ChangeEvents::ChangeEvents(QObject* parent, QByteArray eventToHear)
     : QObject(parent), event(std::move(eventToHear)) {}
 
@@ -59,7 +63,7 @@ ChangeEvents::~ChangeEvents() {
 
 void ChangeEvents::listen(Connection& on) {
     stop();
-    if (!on.handle())
+    if (!fb::attachmentOf(on))
         throw DbError("Base de données non connectée");
     connection = &on;
     bufferLength = unsigned(isc_event_block(&eventBuffer, &resultBuffer, 1, event.constData()));
@@ -75,8 +79,9 @@ void ChangeEvents::queue() {
     delivery = new Delivery(mailbox);
     fb::Status status;
     try {
-        registration =
-            connection->handle()->queEvents(&status, delivery, bufferLength, eventBuffer);
+        registration = std::make_unique<Registration>(
+            Registration{fb::attachmentOf(*connection)
+                             ->queEvents(&status, delivery, bufferLength, eventBuffer)});
     } catch (const FbException& error) {
         const std::string text =
             "Avis de changement refusés par le serveur : " + fb::message(error);
@@ -90,7 +95,7 @@ void ChangeEvents::delivered(const QByteArray& counts) {
         return;
     // The registration that delivered is over; its delivery hears nothing more.
     forget();
-    if (counts.isEmpty() || !connection || !connection->handle()) {
+    if (counts.isEmpty() || !connection || !fb::attachmentOf(*connection)) {
         stop();
         emit channelLost();
         return;
@@ -117,8 +122,8 @@ void ChangeEvents::forget() {
     }
     mailbox.reset();
     if (registration)
-        registration->release();
-    registration = nullptr;
+        registration->events->release();
+    registration.reset();
     if (delivery)
         delivery->release();
     delivery = nullptr;
@@ -133,15 +138,15 @@ void ChangeEvents::stop() {
         // A successful cancel releases the registration, as commit releases a transaction.
         fb::Status status;
         try {
-            if (connection && connection->handle())
-                registration->cancel(&status);
+            if (connection && fb::attachmentOf(*connection))
+                registration->events->cancel(&status);
             else
-                registration->release();
+                registration->events->release();
         } catch (const FbException&) {
             // A link that is gone has nothing left to cancel.
-            registration->release();
+            registration->events->release();
         }
-        registration = nullptr;
+        registration.reset();
     }
     if (delivery) {
         delivery->release();

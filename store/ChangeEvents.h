@@ -4,10 +4,6 @@
 #include <QObject>
 #include <memory>
 
-namespace Firebird {
-class IEvents;
-}
-
 namespace store {
 
 class Connection;
@@ -40,6 +36,8 @@ signals:
 private:
     class Delivery;
     struct Mailbox;
+    // The client library's registration of the event.
+    struct Registration;
 
     void delivered(const QByteArray& counts);
     void queue();
@@ -49,7 +47,7 @@ private:
 
     QByteArray event;
     Connection* connection = nullptr;
-    Firebird::IEvents* registration = nullptr;
+    std::unique_ptr<Registration> registration;
     std::shared_ptr<Mailbox> mailbox;
     Delivery* delivery = nullptr;
     unsigned char* eventBuffer = nullptr;

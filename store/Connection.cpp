@@ -49,10 +49,14 @@ void refuseSpecialFile(const QString& specification) {
 
 } // namespace
 
-Connection::Connection() = default;
+Connection::Connection() : attachment(std::make_unique<fb::Attachment>()) {}
 
 Connection::~Connection() {
     close();
+}
+
+bool Connection::isOpen() const {
+    return bool(attachment->ref);
 }
 
 void Connection::setDatabase(const QString& specification) {
@@ -102,9 +106,9 @@ void Connection::attach(bool createFile, const QString& defaultCharSet) {
         fb::Ref<IProvider> provider(fb::master()->getDispatcher());
         const unsigned length = dpb->getBufferLength(&status);
         const unsigned char* buffer = dpb->getBuffer(&status);
-        attachment.reset(createFile
-                             ? provider->createDatabase(&status, name.constData(), length, buffer)
-                             : provider->attachDatabase(&status, name.constData(), length, buffer));
+        attachment->ref.reset(
+            createFile ? provider->createDatabase(&status, name.constData(), length, buffer)
+                       : provider->attachDatabase(&status, name.constData(), length, buffer));
         lost = false;
     } catch (const FbException& error) {
         throw DbError(QStringLiteral("Connexion impossible à %1 : %2")
@@ -117,22 +121,22 @@ void Connection::close() {
     lost = false;
     for (Query* query : queries)
         query->releaseStatement();
-    if (!attachment)
+    if (!attachment->ref)
         return;
     fb::Status status;
     try {
-        attachment->detach(&status);
-        attachment.forget();
+        attachment->ref->detach(&status);
+        attachment->ref.forget();
     } catch (const FbException&) {
         // A link that is already gone cannot be detached; the handle is released below.
-        attachment.reset();
+        attachment->ref.reset();
     }
 }
 
 void Connection::markLost() {
     for (Query* query : queries)
         query->releaseStatement();
-    attachment.reset();
+    attachment->ref.reset();
     lost = true;
 }
 
@@ -143,13 +147,13 @@ void Connection::reopenIfLost() {
 }
 
 void Connection::executeImmediate(const QString& sql) {
-    if (!attachment)
+    if (!attachment->ref)
         throw DbError("Base de données non connectée");
     try {
         fb::Status status;
-        fb::Transaction transaction(attachment.get(), true);
-        attachment->execute(&status, transaction.get(), 0, sql.toUtf8().constData(), SQL_DIALECT_V6,
-                            nullptr, nullptr, nullptr, nullptr);
+        fb::Transaction transaction(attachment->ref.get(), true);
+        attachment->ref->execute(&status, transaction.get(), 0, sql.toUtf8().constData(),
+                                 SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
         transaction.commit();
     } catch (const FbException& error) {
         const std::string text = "Erreur de la base de données : " + fb::message(error);

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "store/FbRef.h"
-
 #include <QString>
+#include <memory>
 #include <set>
-
-namespace Firebird {
-class IAttachment;
-}
 
 namespace store {
 
 class Query;
+namespace fb {
+struct Attachment;
+}
 
 // The station's one database connection. A plain path opens the file with the embedded engine;
 // "host:path" goes to a server. Every statement runs in its own short read-committed transaction
@@ -47,14 +45,15 @@ public:
     // Creates the database file (UTF8 by default) and leaves the connection open on it.
     void create(const QString& defaultCharSet = QStringLiteral("UTF8"));
     void close();
-    bool isOpen() const { return bool(attachment); }
+    bool isOpen() const;
 
     // Runs one statement without parameters (DDL, inserts of tools and test fixtures).
     void executeImmediate(const QString& sql);
     // Runs a script of statements separated by ';' (outside quotes), each committed.
     void executeScript(const QString& script);
 
-    Firebird::IAttachment* handle() const { return attachment.get(); }
+    // The client library's attachment, for the store's own code (store/Firebird.h).
+    fb::Attachment& handle() const { return *attachment; }
     // Called by a query that saw the link to the database break: the connection is closed, and
     // the next open (or the next statement, through reopenIfLost) reconnects.
     void markLost();
@@ -70,7 +69,7 @@ private:
     QString databaseName;
     QString userText = QString::fromLatin1(defaultUser);
     QString passwordText = QString::fromLatin1(defaultPassword);
-    fb::Ref<Firebird::IAttachment> attachment;
+    std::unique_ptr<fb::Attachment> attachment;
     bool lost = false;
     bool autoCommitOn = false;
     std::set<Query*> queries;

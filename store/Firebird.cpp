@@ -1,5 +1,7 @@
 #include "store/Firebird.h"
 
+#include "store/Connection.h"
+
 #include <QString>
 #include <ibase.h>
 
@@ -68,6 +70,10 @@ DbError::Cause causeOf(const Firebird::FbException& error, std::int64_t waitedMs
         return DbError::Cause::Other;
     return waitedMs >= (lockTimeoutSeconds - 1) * 1000 ? DbError::Cause::Locked
                                                        : DbError::Cause::Conflict;
+}
+
+Firebird::IAttachment* attachmentOf(const Connection& connection) {
+    return connection.handle().ref.get();
 }
 
 Transaction::Transaction(Firebird::IAttachment* attachment, bool write) {

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <firebird/Interface.h>
 
+namespace store {
+class Connection;
+}
+
 namespace store::fb {
 
 Firebird::IMaster* master();
@@ -81,5 +85,19 @@ public:
 private:
     Firebird::IXpbBuilder* builder;
 };
+
+// What a connection holds (Connection.h): the attachment, null while closed.
+struct Attachment {
+    Ref<Firebird::IAttachment> ref;
+};
+
+// A query's prepared statement and the layout of its rows (Query.h).
+struct Prepared {
+    Ref<Firebird::IStatement> statement;
+    Ref<Firebird::IMessageMetadata> outputMetadata;
+};
+
+// The connection's attachment; null while it is closed.
+Firebird::IAttachment* attachmentOf(const Connection& connection);
 
 } // namespace store::fb

@@ -123,8 +123,7 @@ int Query::execute() {
 }
 
 void Query::releaseStatement() {
-    outputMetadata.reset();
-    statement.reset();
+    prepared.reset();
 }
 
 // A statement whose link broke reconnects once and runs again; an update that lost a race with
@@ -166,30 +165,33 @@ void Query::run(bool fetch) {
 }
 
 void Query::runOnce(bool fetch) {
-    fb::Transaction transaction(connection.handle(), !fetch);
-    prepare(transaction.get());
+    fb::Transaction transaction(fb::attachmentOf(connection), !fetch);
+    prepare(transaction);
     InputMessage input = inputMessage();
     if (fetch) {
-        fetchAll(transaction.get(), input);
+        fetchAll(transaction, input);
     } else {
         fb::Status status;
-        statement->execute(&status, transaction.get(), input.metadata.get(), input.data(), nullptr,
-                           nullptr);
-        rowTotal = int(statement->getAffectedRecords(&status));
+        prepared->statement->execute(&status, transaction.get(), input.metadata.get(), input.data(),
+                                     nullptr, nullptr);
+        rowTotal = int(prepared->statement->getAffectedRecords(&status));
         transactionNumber = querySettings.notesTransaction ? transaction.number() : 0;
     }
     transaction.commit();
 }
 
-void Query::prepare(ITransaction* transaction) {
-    if (statement)
+void Query::prepare(fb::Transaction& transaction) {
+    if (prepared)
         return;
     fb::Status status;
-    statement.reset(
-        connection.handle()->prepare(&status, transaction, 0, positionalText.toUtf8().constData(),
-                                     SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA));
-    outputMetadata.reset(statement->getOutputMetadata(&status));
-    columns = describeColumns(outputMetadata.get());
+    auto made = std::make_unique<fb::Prepared>();
+    made->statement.reset(fb::attachmentOf(connection)
+                              ->prepare(&status, transaction.get(), 0,
+                                        positionalText.toUtf8().constData(), SQL_DIALECT_V6,
+                                        IStatement::PREPARE_PREFETCH_METADATA));
+    made->outputMetadata.reset(made->statement->getOutputMetadata(&status));
+    columns = describeColumns(made->outputMetadata.get());
+    prepared = std::move(made);
     readCappedColumnsWhole(transaction);
 }
 
@@ -197,20 +199,22 @@ void Query::prepare(ITransaction* transaction) {
 // CappedColumns.h): such columns are read as their own bytes by a select around the stored text.
 // A statement that cannot be put inside a select (two columns of one name, a lock), or whose
 // columns cannot be looked up, runs as stored.
-void Query::readCappedColumnsWhole(ITransaction* transaction) {
+void Query::readCappedColumnsWhole(fb::Transaction& transaction) {
     fb::Status status;
-    if (statement->getType(&status) != isc_info_sql_stmt_select)
+    if (prepared->statement->getType(&status) != isc_info_sql_stmt_select)
         return;
     std::vector<CappedColumn> capped;
     fb::Ref<IStatement> wrapped;
     try {
-        capped = findCappedColumns(connection.handle(), transaction, outputMetadata.get());
+        capped = findCappedColumns(fb::attachmentOf(connection), transaction.get(),
+                                   prepared->outputMetadata.get());
         if (capped.empty())
             return;
-        wrapped.reset(connection.handle()->prepare(
-            &status, transaction, 0,
-            readingOwnBytes(positionalText, columns, capped).toUtf8().constData(), SQL_DIALECT_V6,
-            IStatement::PREPARE_PREFETCH_METADATA));
+        wrapped.reset(
+            fb::attachmentOf(connection)
+                ->prepare(&status, transaction.get(), 0,
+                          readingOwnBytes(positionalText, columns, capped).toUtf8().constData(),
+                          SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA));
     } catch (const FbException& error) {
         if (fb::isConnectionLost(error))
             throw;
@@ -220,8 +224,8 @@ void Query::readCappedColumnsWhole(ITransaction* transaction) {
     std::vector<Column> whole = describeColumns(wrappedOutput.get());
     if (whole.size() != columns.size())
         return;
-    statement = std::move(wrapped);
-    outputMetadata = std::move(wrappedOutput);
+    prepared->statement = std::move(wrapped);
+    prepared->outputMetadata = std::move(wrappedOutput);
     columns = ownBytesColumns(std::move(whole), columns, capped);
 }
 
@@ -278,11 +282,12 @@ Query::InputMessage Query::inputMessage() const {
     return input;
 }
 
-void Query::fetchAll(ITransaction* transaction, InputMessage& input) {
+void Query::fetchAll(fb::Transaction& transaction, InputMessage& input) {
     fb::Status status;
-    RowBlocks rows(outputMetadata->getMessageLength(&status));
-    fb::Ref<IResultSet> cursor(statement->openCursor(&status, transaction, input.metadata.get(),
-                                                     input.data(), outputMetadata.get(), 0));
+    RowBlocks rows(prepared->outputMetadata->getMessageLength(&status));
+    fb::Ref<IResultSet> cursor(prepared->statement->openCursor(&status, transaction.get(),
+                                                               input.metadata.get(), input.data(),
+                                                               prepared->outputMetadata.get(), 0));
     while (cursor->fetchNext(&status, rows.room()) == IStatus::RESULT_OK)
         rows.keep();
     cursor->close(&status);

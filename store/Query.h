@@ -1,24 +1,22 @@
 #pragma once
 
 #include "store/DbText.h"
-#include "store/FbRef.h"
 #include "store/Rows.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
-
-namespace Firebird {
-class IStatement;
-class IMessageMetadata;
-class ITransaction;
-} // namespace Firebird
 
 namespace store {
 
 class Connection;
+namespace fb {
+class Transaction;
+struct Prepared;
+} // namespace fb
 
 // Settings kept on a statement, as the call-list statements declare them. Rows are always fetched
 // into memory in full, so the record count is the whole number of rows in every case.
@@ -99,10 +97,10 @@ private:
 
     void run(bool fetch);
     void runOnce(bool fetch);
-    void prepare(Firebird::ITransaction* transaction);
-    void readCappedColumnsWhole(Firebird::ITransaction* transaction);
+    void prepare(fb::Transaction& transaction);
+    void readCappedColumnsWhole(fb::Transaction& transaction);
     InputMessage inputMessage() const;
-    void fetchAll(Firebird::ITransaction* transaction, InputMessage& input);
+    void fetchAll(fb::Transaction& transaction, InputMessage& input);
     // The position of a column by name; throws DbError for a name the statement lacks.
     int columnOf(const char* name) const;
 
@@ -112,8 +110,8 @@ private:
     QStringList paramNames;
     QuerySettings querySettings;
     std::vector<Param> paramValues;
-    fb::Ref<Firebird::IStatement> statement;
-    fb::Ref<Firebird::IMessageMetadata> outputMetadata;
+    // The statement and its output's layout, once prepared on the connection.
+    std::unique_ptr<fb::Prepared> prepared;
     std::vector<Column> columns;
 
     bool opened = false;
