@@ -3,18 +3,14 @@
 #include "store/ChangeEvents.h"
 #include "store/Connection.h"
 #include "store/Query.h"
+#include "store/TableScript.h"
 
 namespace store {
 
 namespace {
 
 QString triggerText(const char* trigger, const char* table, const char* when, const char* event) {
-    return QStringLiteral("create or alter trigger %1 for %2\n"
-                          "active after %3 position 0\n"
-                          "as\n"
-                          "begin\n"
-                          "  post_event '%4';\n"
-                          "end")
+    return tableScript("event_trigger.sql")
         .arg(QLatin1String(trigger), QLatin1String(table), QLatin1String(when),
              QLatin1String(event));
 }
@@ -31,7 +27,7 @@ bool triggerInstalled(Connection& connection, const char* trigger) {
 
 void dropTrigger(Connection& connection, const char* trigger) {
     if (triggerInstalled(connection, trigger))
-        connection.executeImmediate(QStringLiteral("drop trigger %1").arg(QLatin1String(trigger)));
+        connection.executeImmediate(tableScript("trigger_drop.sql").arg(QLatin1String(trigger)));
 }
 
 } // namespace
@@ -43,7 +39,7 @@ QString installText() {
 }
 
 QString removeText() {
-    return QStringLiteral("drop trigger %1").arg(QLatin1String(name));
+    return tableScript("trigger_drop.sql").arg(QLatin1String(name));
 }
 
 void install(Connection& connection) {

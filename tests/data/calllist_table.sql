@@ -1,1 +1,1 @@
-../../tools/calllist/calllist_table.sql
+../../store/tables/calllist_table.sql

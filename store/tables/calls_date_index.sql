@@ -1,0 +1,1 @@
+create index TIRVO_APPELS_DAT_VIS on LISTE_TIRVO (DAT_VIS);

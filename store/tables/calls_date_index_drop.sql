@@ -1,0 +1,1 @@
+drop index TIRVO_APPELS_DAT_VIS;
