@@ -408,20 +408,20 @@ int main(int argc, char* argv[]) {
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
 
-    bool ok = save(makeLogo(), folder, "logo.png");
-    ok = save(makeAppIcon(16), folder, "appel16.png") && ok;
-    ok = save(makeAppIcon(32), folder, "appel32.png") && ok;
+    bool ok = save(makeLogo(), folder, QStringLiteral("logo.png"));
+    ok = save(makeAppIcon(16), folder, QStringLiteral("appel16.png")) && ok;
+    ok = save(makeAppIcon(32), folder, QStringLiteral("appel32.png")) && ok;
     // Only for the desktop's icon theme; the windows use the two above.
-    ok = save(makeAppIcon(48), folder, "appel48.png") && ok;
-    ok = save(makeAppIcon(256), folder, "appel256.png") && ok;
-    ok = save(makeSmallLogo(), folder, "logo70x45.png") && ok;
-    ok = save(makeWhiteEmblem(), folder, "emblem50x56.png") && ok;
-    ok = save(makeIcon(drawSpeaker), folder, "speaker32.png") && ok;
-    ok = save(makeIcon(drawListWindow), folder, "list32.png") && ok;
-    ok = save(makeIcon(drawScreens), folder, "screens32.png") && ok;
-    ok = save(makeIcon(drawHouse), folder, "house32.png") && ok;
-    ok = save(makeIcon(drawCheck), folder, "validate32.png") && ok;
-    ok = save(makeIcon(drawBackArrow), folder, "back32.png") && ok;
-    ok = save(makeIcon(drawClock), folder, "clock32.png") && ok;
+    ok = save(makeAppIcon(48), folder, QStringLiteral("appel48.png")) && ok;
+    ok = save(makeAppIcon(256), folder, QStringLiteral("appel256.png")) && ok;
+    ok = save(makeSmallLogo(), folder, QStringLiteral("logo70x45.png")) && ok;
+    ok = save(makeWhiteEmblem(), folder, QStringLiteral("emblem50x56.png")) && ok;
+    ok = save(makeIcon(drawSpeaker), folder, QStringLiteral("speaker32.png")) && ok;
+    ok = save(makeIcon(drawListWindow), folder, QStringLiteral("list32.png")) && ok;
+    ok = save(makeIcon(drawScreens), folder, QStringLiteral("screens32.png")) && ok;
+    ok = save(makeIcon(drawHouse), folder, QStringLiteral("house32.png")) && ok;
+    ok = save(makeIcon(drawCheck), folder, QStringLiteral("validate32.png")) && ok;
+    ok = save(makeIcon(drawBackArrow), folder, QStringLiteral("back32.png")) && ok;
+    ok = save(makeIcon(drawClock), folder, QStringLiteral("clock32.png")) && ok;
     return ok ? 0 : 1;
 }
