@@ -163,9 +163,10 @@ int pacedSink(int bytesPerSecond, const char* report) {
     }
     if (FILE* f = std::fopen(report, "a")) {
         using std::chrono::microseconds;
-        std::fprintf(f, "%lld %lld %lld\n", total,
-                     (long long)std::chrono::duration_cast<microseconds>(longestWait).count(),
-                     (long long)std::chrono::duration_cast<microseconds>(totalWait).count());
+        std::fprintf(
+            f, "%lld %lld %lld\n", total,
+            static_cast<long long>(std::chrono::duration_cast<microseconds>(longestWait).count()),
+            static_cast<long long>(std::chrono::duration_cast<microseconds>(totalWait).count()));
         std::fclose(f);
     }
     return 0;
