@@ -8,23 +8,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QResource>
+#include <QScopeGuard>
 #include <limits>
 
 namespace announce {
 
 namespace {
-
-// Ends the announcement on every way out, a failing player included.
-class AnnouncementScope {
-public:
-    explicit AnnouncementScope(WavePlayer& player) : player(player) { player.beginAnnouncement(); }
-    ~AnnouncementScope() { player.endAnnouncement(); }
-    AnnouncementScope(const AnnouncementScope&) = delete;
-    AnnouncementScope& operator=(const AnnouncementScope&) = delete;
-
-private:
-    WavePlayer& player;
-};
 
 const QString chimeClip = QStringLiteral("CHIME");
 const QString leadInClip = QStringLiteral("SILENCE");
@@ -227,7 +216,9 @@ void announceTicket(int number, WavePlayer& player, const Options& options,
     QList<QByteArrayView> images;
     for (const QString& name : names)
         images << clipFor(name, options);
-    AnnouncementScope scope(player);
+    // Ends the announcement on every way out, a failing player included.
+    player.beginAnnouncement();
+    const auto scope = qScopeGuard([&player] { player.endAnnouncement(); });
     if (options.leadInMs > 0)
         player.play(leadInClip, silenceImage(options.leadInMs));
     for (qsizetype i = 0; i < names.size(); ++i)

@@ -31,10 +31,10 @@ const char* const usage =
 // What --check ends with: 0 ready, 2 no station file or no database, 3 no calls table.
 int check() {
     try {
-        const store::StationFile station =
-            store::readStationFile(store::stationFileFolders(QDir::currentPath()));
+        const store::StationFile station = store::findStationFile(QDir::currentPath());
         store::Connection connection;
-        connection.setDatabase(station.databaseSpecification);
+        store::useStationDatabase(connection, station,
+                                  loadRoomSettings(defaultSettingsFile()).station.databaseUser);
         connection.open();
         if (!store::CallsTable(connection).exists()) {
             std::printf("La table des appels TIRVO_APPELS n'existe pas dans %s : créez-la avec "
@@ -112,9 +112,9 @@ int main(int argc, char** argv) {
 
     QTimer::singleShot(0, &window, [&] {
         try {
-            const store::StationFile station =
-                store::readStationFile(store::stationFileFolders(QDir::currentPath()));
-            connection.setDatabase(station.databaseSpecification);
+            const store::StationFile station = store::findStationFile(QDir::currentPath());
+            // The station's own account, as the station connects.
+            store::useStationDatabase(connection, station, settings.station.databaseUser);
         } catch (const store::StationFileError& error) {
             window.showNotice(QString::fromUtf8(error.what()));
             return;

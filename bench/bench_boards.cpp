@@ -97,9 +97,9 @@ public:
 };
 
 // The real main window on a database, started; rebuild() presses its refresh button.
-class Station {
+class WindowStation {
 public:
-    explicit Station(const QString& specification) {
+    explicit WindowStation(const QString& specification) {
         writeStationFile(folder.path(), specification);
         StationEnvironment environment;
         environment.workingFolder = folder.path();
@@ -112,7 +112,7 @@ public:
     }
     void rebuild() { refresh->click(); }
     // The rebuild the live board runs when the call list changed.
-    void automaticRebuild() { window->live().requestRebuild(); }
+    void automaticRebuild() { window->station().live().requestRebuild(); }
     int tiles() const {
         return window->findChild<TileControl*>(QStringLiteral("Categories"))->tileCount() +
                window->findChild<TileControl*>(QStringLiteral("Liste_ANA"))->tileCount();
@@ -162,7 +162,7 @@ struct Figures {
     double perVisit = 0;
 };
 
-Figures measure(Station& station, BareBoard& bare, StoreBoard& store, bool withPerVisit) {
+Figures measure(WindowStation& station, BareBoard& bare, StoreBoard& store, bool withPerVisit) {
     std::vector<double> stationTimes, floorTimes, storeTimes, perVisitTimes;
     station.rebuild();
     bare.twoStatements(workingDay);
@@ -185,7 +185,7 @@ void embedded(int patients, bool indexes) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("bench.fdb"));
     makeDatabase(path, patients, indexes);
-    Station station(path);
+    WindowStation station(path);
     BareBoard bare(path);
     StoreBoard store(path);
     const Figures f = measure(station, bare, store, true);
@@ -226,7 +226,7 @@ void network(int patients) {
     makeDatabase(QStringLiteral("127.0.0.1:") + file, patients, true);
     DelayProxy proxy(3050, std::chrono::microseconds(0));
     const QString through = QStringLiteral("127.0.0.1/%1:%2").arg(proxy.port()).arg(file);
-    Station station(through);
+    WindowStation station(through);
     BareBoard bare(through);
     StoreBoard store(through);
     for (const int delay : {0, 250, 1000}) {
@@ -296,7 +296,7 @@ void stretches(int patients) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("bench.fdb"));
     makeDatabase(path, patients, true);
-    Station station(path);
+    WindowStation station(path);
     BareBoard bare(path);
     LoopWatch watch;
     station.rebuild();
@@ -324,7 +324,7 @@ void stationOnly(int patients) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("bench.fdb"));
     makeDatabase(path, patients, true);
-    Station station(path);
+    WindowStation station(path);
     std::vector<double> times;
     for (int round = 0; round < 50; ++round)
         times.push_back(milliseconds([&] { station.rebuild(); }));

@@ -69,7 +69,7 @@ Latency commitToDrawn(bool withTrigger, int calls) {
     writer.setDatabase(database);
     writer.open();
     if (!withTrigger)
-        store::callsTrigger::remove(writer);
+        store::callsTableTrigger.remove(writer);
 
     AlsaWavePlayer player;
     player.useDevice(QStringLiteral("null"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/CallRecorder.h"
 #include "board/TileBoard.h"
 #include "platform/services/CallJournal.h"
 #include "store/CallsTable.h"
@@ -47,6 +48,9 @@ public:
         store::Query* claim = nullptr;
         // Gives the claim back when the call could not be made (binds the claim's transaction).
         store::Query* release = nullptr;
+        // Puts a served analysis back on the waiting list (the review window's un-validation);
+        // none: nothing is sent.
+        store::Query* markWaiting = nullptr;
         // Offline: tries to reconnect at once, before a call needs the database.
         std::function<void()> reconnectNow;
         announce::Announcer* announcer = nullptr;
@@ -64,6 +68,11 @@ public:
 
     // A click on an analysis tile (`ArticlesClick`).
     void callAnalysis(Tile* tile);
+    // The review window's un-validation of the served analysis it shows as selected (none: no
+    // analysis was clicked, nothing is sent), then both boards are rebuilt: `reviewBoard` and
+    // the main one.
+    void unvalidate(const std::optional<AnalysisTileKeys>& selected, const QString& ticket,
+                    TileBoard& reviewBoard);
     // The recall button (`MONADATE`).
     void recall();
     // "Valider Patient" (`cxButton8Click`).
@@ -74,8 +83,9 @@ public:
     void displayClosed();
 
     const CallState& state() const { return calls; }
-    // A call, a recall or a validation is running: an automatic rebuild must wait.
-    bool busy() const { return running > 0; }
+    // A call, a recall, a validation or an un-validation is running: an automatic rebuild must
+    // wait.
+    bool busy() const { return runningCount > 0; }
 
     // The ticket text as a signed 32-bit number: decimal digits with an optional sign, leading
     // zeros accepted; nothing else.
@@ -95,12 +105,9 @@ private:
     // After a claim (`claimed`) a failure leaves the claim's mark and is not reported.
     void markServed(const AnalysisTileKeys& keys, const QString& ticket, const QString& analysis,
                     bool claimed);
-    void record(store::CallKind kind, const AnalysisTileKeys& keys, const QString& ticket);
-    void note(CallJournal::Event event, const QString& ticket, const QString& analysis,
-              const QString& result);
-
     Parts parts;
+    CallRecorder recorder;
     TicketDisplay display;
     CallState calls;
-    int running = 0;
+    int runningCount = 0;
 };

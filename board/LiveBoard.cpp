@@ -7,6 +7,7 @@
 #include "store/DbError.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <set>
 
 LiveBoard::LiveBoard(Parts liveParts, QObject* parent)
@@ -50,7 +51,7 @@ void LiveBoard::listen() {
     checkTimer.stop();
     checkAgainTimer.stop();
     try {
-        if (store::changeTrigger::installed(*parts.connection)) {
+        if (store::callListTrigger.installed(*parts.connection)) {
             events->listen(*parts.connection);
             listening = true;
             checkTimer.setInterval(pingPeriodMs);
@@ -136,14 +137,10 @@ void LiveBoard::runWhenFree() {
         deferTimer.start();
         return;
     }
-    struct Running {
-        bool& flag;
-        explicit Running(bool& running) : flag(running) { flag = true; }
-        ~Running() { flag = false; }
-    };
     {
         // Whatever fails in a rebuild, the next request runs again.
-        Running inFlight(running);
+        running = true;
+        const auto inFlight = qScopeGuard([this] { running = false; });
         try {
             // Requests made while the boards are rebuilt are run once more afterwards.
             while (pending) {
@@ -200,8 +197,6 @@ void LiveBoard::offline(const QDateTime& since) {
 bool LiveBoard::reconnect() {
     try {
         parts.connection->open();
-        if (parts.reopen)
-            parts.reopen();
         return true;
     } catch (const store::DbError& error) {
         parts.connection->close();

@@ -39,8 +39,6 @@ public:
     };
     struct Parts {
         store::Connection* connection = nullptr;
-        // Brings the station back after a reconnection (the queries are prepared again).
-        std::function<void()> reopen;
         // The status bar's message and its online indicator.
         std::function<void(const QString&)> report;
         std::function<void(bool online)> indicator;
