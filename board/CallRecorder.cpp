@@ -26,12 +26,18 @@ void CallRecorder::note(CallJournal::Event event, const QString& ticket, const Q
         parts.journal->write(event, ticket, analysis, result);
 }
 
-void CallRecorder::done(store::CallKind kind, const AnalysisTileKeys& keys, const QString& ticket,
-                        const QString& analysis, const QString& result) const {
-    note(journalEvent(kind), ticket, analysis, result);
+bool CallRecorder::record(store::CallKind kind, const AnalysisTileKeys& keys,
+                          const QString& ticket) const {
     if (!parts.callsTable)
-        return;
+        return true;
     const QString station = parts.stationName ? parts.stationName() : QString();
-    parts.callsTable->write({QDateTime(), station, keys.visit, store::DbText::fromString(ticket),
-                             keys.analysisType, kind});
+    return parts.callsTable->write({QDateTime(), station, keys.visit,
+                                    store::DbText::fromString(ticket), keys.analysisType, kind});
+}
+
+void CallRecorder::done(store::CallKind kind, const AnalysisTileKeys& keys, const QString& ticket,
+                        const QString& analysis, const QString& result, bool recordedBefore) const {
+    note(journalEvent(kind), ticket, analysis, result);
+    if (!recordedBefore)
+        record(kind, keys, ticket);
 }

@@ -26,9 +26,12 @@ public:
     // A journal line only: what was tried and what came of it.
     void note(CallJournal::Event event, const QString& ticket, const QString& analysis,
               const QString& result) const;
-    // A call, recall or un-validation that took place: its journal line and its row in the table.
+    // A row in the shared table only; false when it could not be written.
+    bool record(store::CallKind kind, const AnalysisTileKeys& keys, const QString& ticket) const;
+    // A call, recall or un-validation that took place: its journal line and, unless it was
+    // recorded before (a call handed to the waiting room), its row in the table.
     void done(store::CallKind kind, const AnalysisTileKeys& keys, const QString& ticket,
-              const QString& analysis, const QString& result) const;
+              const QString& analysis, const QString& result, bool recordedBefore = false) const;
 
 private:
     Parts parts;

@@ -3,6 +3,7 @@
 #include "board/CallRecorder.h"
 #include "board/TileBoard.h"
 #include "platform/services/CallJournal.h"
+#include "platform/services/StationSettings.h"
 #include "store/CallsTable.h"
 
 #include <QString>
@@ -54,6 +55,8 @@ public:
         // Offline: tries to reconnect at once, before a call needs the database.
         std::function<void()> reconnectNow;
         announce::Announcer* announcer = nullptr;
+        // Who speaks the calls (announce/where); none: the station.
+        std::function<AnnounceWhere()> where;
         // Where every call, recall, validation and failed update is written; none: nowhere.
         CallJournal* journal = nullptr;
         // The shared table of calls, written when the lab created it; none: not written.
@@ -87,6 +90,10 @@ public:
     // wait.
     bool busy() const { return runningCount > 0; }
 
+    // Why the waiting-room screen would not hear of this station's calls (French), or an empty
+    // text: with the voice left to the room, the calls table is its only way to hear of them.
+    QString whyTheRoomCannotHear();
+
     // The ticket text as a signed 32-bit number: decimal digits with an optional sign, leading
     // zeros accepted; nothing else.
     static std::optional<int> ticketNumber(const QString& text);
@@ -95,7 +102,11 @@ private:
     enum class Claim { Made, AlreadyCalled, RowBeingChanged };
 
     void showOnDisplay(const QString& ticket, const QString& analysis);
-    void speak(const QString& ticket);
+    bool roomSpeaks() const;
+    // Speaks the ticket here, or (`inRoom`) writes it for the waiting room as a call of `kind`;
+    // throws when it will not be heard.
+    void speak(const QString& ticket, bool inRoom, store::CallKind kind,
+               const AnalysisTileKeys& keys);
     // Throws when the database cannot be asked.
     Claim claim(const AnalysisTileKeys& keys, const QString& ticket, const QString& analysis);
     // The announcement failed for `reason`: the claim is given back, and the failure thrown.

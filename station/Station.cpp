@@ -77,6 +77,7 @@ void Station::showBoardOn(BoardTiles shownOn) {
             liveBoard->connectionHealth().tryNow();
     };
     callParts.announcer = &options->announcer();
+    callParts.where = [this] { return options->settings().where; };
     callParts.journal = callJournal.get();
     callParts.callsTable = callRecords.get();
     callParts.stationName = [this] { return name; };

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 class QLabel;
 class QWidget;
@@ -33,6 +34,9 @@ public:
     void reload();
     // Opens the dialog (not blocking); saving writes the file and reloads it.
     SettingsDialog* openDialog();
+    // Why the waiting room cannot take the voice (French), or an empty text; the dialog does not
+    // save announce/where=room while it says why. None: nothing to ask.
+    void setRoomCheck(std::function<QString()> check) { roomCheck = std::move(check); }
 
 private:
     // The display follows the settings.
@@ -42,4 +46,5 @@ private:
     QWidget* mainWindow;
     TFAfficher_Numero* display = nullptr;
     QPointer<SettingsDialog> dialog;
+    std::function<QString()> roomCheck;
 };

@@ -62,6 +62,7 @@ TLISTE_TIRVO::TLISTE_TIRVO(StationEnvironment environment) : env(std::move(envir
     // Options: the "Réglages" dialog; with the day's statistics, on the logo's menu and a
     // shortcut each.
     options = new StationOptions(session->settings(), this);
+    options->setRoomCheck([this] { return session->calls().whyTheRoomCannotHear(); });
     installLogoMenu(this, Image1,
                     {{QStringLiteral("Réglages…"), QKeySequence(QStringLiteral("Ctrl+Alt+R")),
                       [this] { options->openDialog(); }},
