@@ -317,26 +317,30 @@ void stretches(int patients) {
     const QString path = folder.filePath(QStringLiteral("bench.fdb"));
     makeDatabase(path, patients, true);
     Station station(path);
-    BareBoard bare(path);
     LoopWatch watch;
     station.rebuild();
+    // The station's rounds first and alone: the floors' rows, freed but kept by the allocator,
+    // would count in the station's peak.
     resetPeakMemory();
-    std::vector<double> refresh, automatic, floor, idle, check;
+    std::vector<double> refresh, automatic, idle;
     // An idle stretch spans a whole period of the check, so that one check runs in it.
     const auto idleWhile = [] { QTest::qWait(LiveBoard::checkPeriodMs + 200); };
     for (int round = 0; round < rounds; ++round) {
-        floor.push_back(milliseconds([&] { bare.twoStatements(workingDay); }));
-        check.push_back(checkStatement(path));
         QCoreApplication::processEvents();
         refresh.push_back(watch.longestStretch([&] { station.rebuild(); }));
         automatic.push_back(watch.longestStretch([&] { station.automaticRebuild(); }));
         idle.push_back(watch.longestStretch(idleWhile));
     }
     const double peak = peakResidentMegabytes();
+    const double sampled = watch.peakMegabytes();
     station.stopFollowing();
-    std::vector<double> idleStopped;
-    for (int round = 0; round < rounds; ++round)
+    BareBoard bare(path);
+    std::vector<double> idleStopped, floor, check;
+    for (int round = 0; round < rounds; ++round) {
         idleStopped.push_back(watch.longestStretch(idleWhile));
+        floor.push_back(milliseconds([&] { bare.twoStatements(workingDay); }));
+        check.push_back(checkStatement(path));
+    }
     std::printf("embedded %5d patients: longest stretch without event processing during a "
                 "rebuild: refresh %6.1f ms (worst %6.1f)  automatic %6.1f ms (worst %6.1f)  "
                 "(target <= 50)  two statements alone %7.1f ms\n",
@@ -351,7 +355,7 @@ void stretches(int patients) {
                 *std::max_element(idleStopped.begin(), idleStopped.end()), median(check));
     std::printf("embedded %5d patients: peak resident memory over %d rebuilds: %.1f MB (target "
                 "< 150; sampled in the loop %.1f MB)\n",
-                patients, 2 * rounds, peak, watch.peakMegabytes());
+                patients, 2 * rounds, peak, sampled);
     std::fflush(stdout);
 }
 
