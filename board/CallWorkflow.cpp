@@ -65,11 +65,47 @@ void CallWorkflow::showOnDisplay(const QString& ticket, const QString& analysis)
     QCoreApplication::processEvents();
 }
 
-void CallWorkflow::speak(const QString& ticket) {
+bool CallWorkflow::roomSpeaks() const {
+    return parts.where && parts.where() == AnnounceWhere::Room;
+}
+
+QString CallWorkflow::whyTheRoomCannotHear() {
+    if (!parts.callsTable)
+        return QStringLiteral("Ce poste n'écrit pas la table des appels : l'écran de la salle "
+                              "n'entendrait pas ses appels.");
+    if (parts.reconnectNow)
+        parts.reconnectNow();
+    try {
+        if (parts.callsTable->exists())
+            return QString();
+    } catch (const std::exception& error) {
+        return QStringLiteral("La base de données n'a pas répondu, la table des appels "
+                              "TIRVO_APPELS n'a pas pu être vérifiée. %1")
+            .arg(textOf(error));
+    }
+    return QStringLiteral("La table des appels TIRVO_APPELS n'existe pas : l'écran de la salle "
+                          "n'entendrait pas les appels de ce poste. Créez-la "
+                          "(appel-calllist create-calls) ou choisissez « Voix : ce poste » dans "
+                          "Réglages.");
+}
+
+void CallWorkflow::speak(const QString& ticket, bool inRoom, store::CallKind kind,
+                         const AnalysisTileKeys& keys) {
     const std::optional<int> number = ticketNumber(ticket);
     if (!number)
         throw NotATicketNumber(ticket);
-    parts.announcer->announce(*number);
+    if (!inRoom) {
+        parts.announcer->announce(*number);
+        return;
+    }
+    // The room says it as this station would: a number its clips cannot say is refused here.
+    announce::clipNames(*number);
+    const QString why = whyTheRoomCannotHear();
+    if (!why.isEmpty())
+        throw CallNotMade(why);
+    if (!record(kind, keys, ticket))
+        throw CallNotMade(QStringLiteral("L'écran de la salle n'en a rien su : la table des "
+                                         "appels TIRVO_APPELS n'a pas pu être écrite."));
 }
 
 void CallWorkflow::note(CallJournal::Event event, const QString& ticket, const QString& analysis,
@@ -78,13 +114,13 @@ void CallWorkflow::note(CallJournal::Event event, const QString& ticket, const Q
         parts.journal->write(event, ticket, analysis, result);
 }
 
-void CallWorkflow::record(store::CallKind kind, const AnalysisTileKeys& keys,
+bool CallWorkflow::record(store::CallKind kind, const AnalysisTileKeys& keys,
                           const QString& ticket) {
     if (!parts.callsTable)
-        return;
+        return true;
     const QString station = parts.stationName ? parts.stationName() : QString();
-    parts.callsTable->write({QDateTime(), station, keys.visit, store::DbText::fromString(ticket),
-                             keys.analysisType, kind});
+    return parts.callsTable->write({QDateTime(), station, keys.visit,
+                                    store::DbText::fromString(ticket), keys.analysisType, kind});
 }
 
 void CallWorkflow::markServed(const AnalysisTileKeys& keys, const QString& ticket,
@@ -175,8 +211,15 @@ void CallWorkflow::callAnalysis(Tile* tile) {
     const QString analysis = tile->text(2);
     const auto keys = tile->userData().value<AnalysisTileKeys>();
     const std::optional<int> number = ticketNumber(ticket);
+    const bool inRoom = roomSpeaks();
     // A ticket that is no number is neither spoken nor served, so it claims nothing either.
     if (number) {
+        // A call the room would never hear of is not made: nobody would hear it.
+        if (const QString why = inRoom ? whyTheRoomCannotHear() : QString(); !why.isEmpty()) {
+            note(CallJournal::Event::Call, ticket, analysis, QStringLiteral("non appelé : ") + why);
+            throw CallNotMade(QStringLiteral("Ticket %1, %2 : patient NON appelé. %3")
+                                  .arg(ticket, analysis, why));
+        }
         switch (claim(keys, ticket, analysis)) {
         case Claim::Made:
             break;
@@ -213,7 +256,7 @@ void CallWorkflow::callAnalysis(Tile* tile) {
         throw NotATicketNumber(ticket);
     }
     try {
-        parts.announcer->announce(*number);
+        speak(ticket, inRoom, store::CallKind::Call, keys);
     } catch (const std::exception& error) {
         // Not heard: not called. The recall and "Valider Patient" stay on the call before.
         calls = before;
@@ -221,7 +264,9 @@ void CallWorkflow::callAnalysis(Tile* tile) {
     }
     markServed(keys, ticket, analysis, parts.claim != nullptr);
     note(CallJournal::Event::Call, ticket, analysis, QStringLiteral("servi"));
-    record(store::CallKind::Call, keys, ticket);
+    // Handed to the room, the call is in the table already.
+    if (!inRoom)
+        record(store::CallKind::Call, keys, ticket);
     parts.board->rebuild();
     parts.board->selectRememberedPatient();
 }
@@ -231,11 +276,17 @@ void CallWorkflow::recall() {
     Running recallRunning(running);
     if (parts.board->lastVisitAnalysisCount() == 0)
         return;
-    if (!calls.displayOpen)
+    const bool inRoom = roomSpeaks();
+    // The room shows and says the recall whether this desk's display is open or not.
+    if (!calls.displayOpen && !inRoom)
         return;
+    // Before any call the room has nothing to say again (this station would say ticket 0).
+    if (inRoom && !calls.lastCall)
+        throw CallNotMade(QStringLiteral("Rappel : ce poste n'a encore appelé personne."));
     showOnDisplay(calls.ticket, calls.analysis);
     try {
-        speak(calls.ticket);
+        speak(calls.ticket, inRoom, store::CallKind::Recall,
+              calls.lastCall.value_or(AnalysisTileKeys()));
     } catch (const std::exception& error) {
         note(CallJournal::Event::Recall, calls.ticket, calls.analysis,
              QStringLiteral("non entendu : ") + textOf(error));
@@ -243,7 +294,7 @@ void CallWorkflow::recall() {
                               .arg(calls.ticket, calls.analysis, textOf(error)));
     }
     note(CallJournal::Event::Recall, calls.ticket, calls.analysis, QStringLiteral("rappelé"));
-    if (calls.lastCall)
+    if (calls.lastCall && !inRoom)
         record(store::CallKind::Recall, *calls.lastCall, calls.ticket);
 }
 

@@ -2,6 +2,7 @@
 
 #include "board/TileBoard.h"
 #include "platform/services/CallJournal.h"
+#include "platform/services/StationSettings.h"
 #include "store/CallsTable.h"
 
 #include <QString>
@@ -50,6 +51,8 @@ public:
         // Offline: tries to reconnect at once, before a call needs the database.
         std::function<void()> reconnectNow;
         announce::Announcer* announcer = nullptr;
+        // Who speaks the calls (announce/where); none: the station.
+        std::function<AnnounceWhere()> where;
         // Where every call, recall, validation and failed update is written; none: nowhere.
         CallJournal* journal = nullptr;
         // The shared table of calls, written when the lab created it; none: not written.
@@ -77,6 +80,10 @@ public:
     // A call, a recall or a validation is running: an automatic rebuild must wait.
     bool busy() const { return running > 0; }
 
+    // Why the waiting-room screen would not hear of this station's calls (French), or an empty
+    // text: with the voice left to the room, the calls table is its only way to hear of them.
+    QString whyTheRoomCannotHear();
+
     // The ticket text as a signed 32-bit number: decimal digits with an optional sign, leading
     // zeros accepted; nothing else.
     static std::optional<int> ticketNumber(const QString& text);
@@ -85,7 +92,11 @@ private:
     enum class Claim { Made, AlreadyCalled, RowBeingChanged };
 
     void showOnDisplay(const QString& ticket, const QString& analysis);
-    void speak(const QString& ticket);
+    bool roomSpeaks() const;
+    // Speaks the ticket here, or (`inRoom`) writes it for the waiting room as a call of `kind`;
+    // throws when it will not be heard.
+    void speak(const QString& ticket, bool inRoom, store::CallKind kind,
+               const AnalysisTileKeys& keys);
     // Throws when the database cannot be asked.
     Claim claim(const AnalysisTileKeys& keys, const QString& ticket, const QString& analysis);
     // The announcement failed for `reason`: the claim is given back, and the failure thrown.
@@ -95,7 +106,8 @@ private:
     // After a claim (`claimed`) a failure leaves the claim's mark and is not reported.
     void markServed(const AnalysisTileKeys& keys, const QString& ticket, const QString& analysis,
                     bool claimed);
-    void record(store::CallKind kind, const AnalysisTileKeys& keys, const QString& ticket);
+    // False when the calls table could not be written.
+    bool record(store::CallKind kind, const AnalysisTileKeys& keys, const QString& ticket);
     void note(CallJournal::Event event, const QString& ticket, const QString& analysis,
               const QString& result);
 

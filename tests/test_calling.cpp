@@ -1,3 +1,4 @@
+#include "ScopedVariable.h"
 #include "SmallDisk.h"
 #include "StationFixture.h"
 #include "StationTestMain.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <optional>
@@ -51,6 +53,34 @@ void setMark(const TestDatabase& db, const QString& visit, const QString& type,
     update.execute();
 }
 
+// The calls table's rows as "NATURE NUM_PAS", in the order they were written.
+QStringList callsTableContents(const TestDatabase& db) {
+    store::Connection connection;
+    db.connect(connection);
+    store::Query rows(connection, {QStringLiteral("select NATURE, NUM_PAS from TIRVO_APPELS "
+                                                  "order by ID_APPEL")});
+    QStringList contents;
+    for (rows.open(); !rows.eof(); rows.next())
+        contents << rows.fieldText("NATURE") + QLatin1Char(' ') + rows.fieldText("NUM_PAS");
+    return contents;
+}
+
+// The stations made while it lives read a settings file that leaves the voice to the waiting
+// room.
+class VoiceInTheRoom {
+public:
+    VoiceInTheRoom() {
+        QDir().mkpath(config.filePath(QStringLiteral("appel")));
+        QFile ini(config.filePath(QStringLiteral("appel/appel.ini")));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write("[announce]\nwhere=room\n");
+    }
+
+private:
+    QTemporaryDir config;
+    ScopedVariable home{"XDG_CONFIG_HOME", QFile::encodeName(config.path())};
+};
+
 QStringList clips(std::initializer_list<const char*> names) {
     QStringList list;
     for (const char* name : names)
@@ -81,6 +111,9 @@ private slots:
     void announcementThatFailsGivesTheClaimBack();
     void releaseLeavesARowChangedMeanwhile();
     void recallWhoseSoundFailsSaysSo();
+    void callLeftToTheRoom_data();
+    void callLeftToTheRoom();
+    void recallLeftToTheRoom();
     void reconnectionWaitsAreShort_data();
     void reconnectionWaitsAreShort();
     void closingTheDisplayClearsTheFlag();
@@ -390,6 +423,98 @@ void TestCalling::announcementThatFailsGivesTheClaimBack() {
     QCOMPARE(station.mark(visit, "HÉMATO"), QStringLiteral("True"));
     QCOMPARE(callsTableRows(db), 1);
     QVERIFY(journalOf(db).contains(prefix + QStringLiteral("servi")));
+}
+
+// With announce/where=room the station plays nothing and the calls table is the room's voice: a
+// call is served only once its row is written, and not made at all while the room cannot hear
+// of it.
+void TestCalling::callLeftToTheRoom_data() {
+    QTest::addColumn<int>("patient");
+    QTest::addColumn<QString>("ticket");
+    QTest::addColumn<bool>("callsTable");
+    QTest::addColumn<QString>("setup");   // more SQL before the station starts
+    QTest::addColumn<QString>("message"); // what the status bar starts with; empty: served
+    QTest::addColumn<QString>("journal");
+    QTest::addColumn<bool>("shown"); // on the desk's display
+    QTest::newRow("handed to the room") << 0 << "1" << true << ""
+                                        << ""
+                                        << "servi" << true;
+    QTest::newRow("no calls table")
+        << 0 << "1" << false << ""
+        << "Ticket 1, HÉMATO : patient NON appelé. La table des appels TIRVO_APPELS n'existe pas"
+        << "non appelé : La table des appels" << false;
+    QTest::newRow("number the room cannot say")
+        << 4 << "-3" << true
+        << "insert into LISTE_TIRVO values (9, '02/03/2026009', '-3', 'Moins', 'Trois', "
+           "'2026-03-02', null, 'M', null, 1, 'HÉMATO', 2)"
+        << "Ticket -3, HÉMATO : patient NON appelé, il attend de nouveau. Ticket -3 : un "
+           "numéro négatif"
+        << "libéré : Ticket -3" << true;
+    QTest::newRow("calls table refuses the row")
+        << 0 << "1" << true
+        << "create trigger REFUSE_CALLS for TIRVO_APPELS before insert as begin "
+           "if (new.NUM_PAS = '1') then exception REFUSED; end"
+        << "Ticket 1, HÉMATO : patient NON appelé, il attend de nouveau. L'écran de la salle "
+           "n'en a rien su"
+        << "libéré : L'écran de la salle n'en a rien su" << true;
+}
+
+void TestCalling::callLeftToTheRoom() {
+    QFETCH(int, patient);
+    QFETCH(QString, ticket);
+    QFETCH(bool, callsTable);
+    QFETCH(QString, setup);
+    QFETCH(QString, message);
+    QFETCH(QString, journal);
+    QFETCH(bool, shown);
+    TestDatabase db({"calling_morning.sql"});
+    if (callsTable) {
+        db.execute(store::CallsTable::definition());
+        db.execute(QStringLiteral("create exception REFUSED 'refusé'"));
+    }
+    if (!setup.isEmpty()) {
+        store::Connection connection; // one statement, semicolons and all
+        db.connect(connection);
+        connection.executeImmediate(setup);
+    }
+    VoiceInTheRoom settings;
+    StationFixture station(db);
+    station.openDisplay();
+    QCOMPARE(station.tickets().at(patient), ticket);
+    const QString visit = station.patientTiles().tile(patient)->text(1);
+    station.clickPatient(patient);
+    QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
+
+    // Not a sound, the device never asked for.
+    QCOMPARE(station.player.events, QStringList());
+    const bool served = message.isEmpty();
+    QVERIFY2(served ? station.message().isEmpty() : station.message().startsWith(message),
+             qPrintable(station.message()));
+    QCOMPARE(station.mark(visit, "HÉMATO"), served ? QStringLiteral("True") : QString());
+    QCOMPARE(station.display->shownTicket() == ticket, shown);
+    if (callsTable)
+        QCOMPARE(callsTableContents(db), served ? QStringList{"APPEL " + ticket} : QStringList());
+    const QString written = journalOf(db);
+    QVERIFY2(
+        written.contains(QStringLiteral("| appel | ticket %1 | HÉMATO | %2").arg(ticket, journal)),
+        qPrintable(written));
+}
+
+// The room says the recall again, whether the desk's display is open or not.
+void TestCalling::recallLeftToTheRoom() {
+    TestDatabase db({"calling_morning.sql"});
+    db.execute(store::CallsTable::definition());
+    VoiceInTheRoom settings;
+    StationFixture station(db);
+    station.clickPatient(0);
+    station.recall();
+    QCOMPARE(station.message(), QStringLiteral("Rappel : ce poste n'a encore appelé personne."));
+    QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
+    station.recall();
+    QVERIFY2(station.message().isEmpty(), qPrintable(station.message()));
+    QCOMPARE(callsTableContents(db), (QStringList{"APPEL 1", "RAPPEL 1"}));
+    QCOMPARE(station.player.events, QStringList());
+    QVERIFY(journalOf(db).contains(QStringLiteral("| rappel | ticket 1 | HÉMATO | rappelé")));
 }
 
 // While the voice ran, the review window put the analysis back and another station called it:

@@ -1,7 +1,9 @@
+#include "StationFixture.h"
 #include "StationTestMain.h"
 #include "TestDatabase.h"
 #include "announce/Announce.h"
 #include "platform/services/WavePlayer.h"
+#include "platform/widgets/Fonts.h"
 #include "room/AnnouncementQueue.h"
 #include "room/CallFollower.h"
 #include "room/CallSelection.h"
@@ -10,11 +12,15 @@
 #include "room/WaitingRoom.h"
 #include "store/ChangeTrigger.h"
 #include "store/Connection.h"
+#include "store/Query.h"
 #include "ui/RoomWindow.h"
 
 #include "../bench/DelayProxy.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLayout>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -105,8 +111,8 @@ class TestRoom : public QObject {
     };
 
     // A database with the call list and the calls table as `calllist create-calls` makes it.
-    std::unique_ptr<TestDatabase> databaseWithCalls() {
-        auto db = std::make_unique<TestDatabase>(QStringList{}, true);
+    std::unique_ptr<TestDatabase> databaseWithCalls(const QStringList& fixtures = {}) {
+        auto db = std::make_unique<TestDatabase>(fixtures, true);
         QProcess tool;
         tool.start(QStringLiteral(CALLLIST_EXE),
                    {QStringLiteral("create-calls"), db->specification()});
@@ -148,6 +154,9 @@ private slots:
                        .toUtf8());
         sink.close();
         qputenv("ALSA_CONFIG_PATH", QFile::encodeName(config));
+        // The stations of these tests read their appel.ini here.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(work.path()));
+        QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("appel"))));
     }
 
     void deskNumber_data() {
@@ -357,6 +366,87 @@ private slots:
         QCOMPARE(room.spoken, QStringList({"3", "4"}));
         QVERIFY(room.recentTickets().contains(QStringLiteral("99")));
         QVERIFY(takeCapture() == announcementsOf({3, 4}));
+    }
+
+    // A station and the room on one database: the room speaks the station's calls and recalls,
+    // and a station that leaves the voice to it plays nothing, not even with its display open.
+    void stationLeavesTheVoiceToTheRoom_data() {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QStringList>("stationSound");
+        QTest::newRow("station (default)")
+            << QByteArray() << QStringList{"begin", "TADKIRA", "FA1", "end"};
+        QTest::newRow("room") << QByteArray("[announce]\nwhere=room\n") << QStringList();
+    }
+    void stationLeavesTheVoiceToTheRoom() {
+        QFETCH(QByteArray, settings);
+        QFETCH(QStringList, stationSound);
+        QFile ini(work.filePath(QStringLiteral("appel/appel.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(settings);
+        ini.close();
+        const auto db = databaseWithCalls({QStringLiteral("calling_morning.sql")});
+        takeCapture();
+        Room room(db->specification());
+        StationFixture station(*db);
+        station.openDisplay();
+        station.clickPatient(0);
+        QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
+        QVERIFY2(station.message().isEmpty(), qPrintable(station.message()));
+        QCOMPARE(station.display->shownTicket(), QStringLiteral("1"));
+        QCOMPARE(station.mark(QStringLiteral("02/03/2026001"), QStringLiteral("HÉMATO")),
+                 QStringLiteral("True"));
+        QTRY_COMPARE_WITH_TIMEOUT(room.spoken, QStringList{"1"}, 10000);
+        QCOMPARE(room.window.shownDesk(), QStringLiteral("Poste : Accueil"));
+        QCOMPARE(room.window.shownAnalysis(), QStringLiteral("HÉMATO"));
+
+        station.recall();
+        QVERIFY2(station.message().isEmpty(), qPrintable(station.message()));
+        QTRY_COMPARE_WITH_TIMEOUT(room.spoken, (QStringList{"1", "1"}), 10000);
+        QCOMPARE(station.player.events, stationSound + stationSound);
+        // What the room's device got: its two announcements, nothing else.
+        QVERIFY(takeCapture() == announcementsOf({1, 1}));
+        store::Connection connection;
+        db->connect(connection);
+        store::Query rows(connection, {QStringLiteral("select NATURE from TIRVO_APPELS "
+                                                      "order by ID_APPEL")});
+        QStringList kinds;
+        for (rows.open(); !rows.eof(); rows.next())
+            kinds << rows.fieldText("NATURE");
+        QCOMPARE(kinds, (QStringList{"APPEL", "RAPPEL"}));
+    }
+
+    // Not a check: the room after three desks' calls, for the installation guide
+    // (docs/images/salle-attente.png).
+    void saveScreenshot() {
+        const QByteArray path = qgetenv("ROOM_SCREENSHOT");
+        if (path.isEmpty())
+            QSKIP("set ROOM_SCREENSHOT to a .png path to get a picture");
+        registerStationFonts();
+        store::Connection unopened;
+        room::CallFollower follower(unopened);
+        room::AnnouncementQueue queue([](const RoomCall&) {});
+        room::WaitingRoom waiting(follower, queue, 6);
+        RoomWindow window(waiting, 6);
+        bool idle = false;
+        connect(&queue, &room::AnnouncementQueue::idle, this, [&] { idle = true; });
+        std::vector<RoomCall> calls;
+        const QStringList made = {"Accueil 1|12|HÉMATO", "Accueil 2|7|BIOCHIMIE",
+                                  "Accueil 1|13|GLYCÉMIE", "Accueil 3|41|SÉROLOGIE"};
+        for (const QString& text : made) {
+            const QStringList parts = text.split(u'|');
+            RoomCall call = row(qint64(calls.size()) + 1, parts[1], nine, CallKind::Call, parts[2]);
+            call.desk = parts[0];
+            calls.push_back(call);
+        }
+        emit follower.callsRead(calls, calls);
+        QTRY_VERIFY(idle);
+        window.resize(1280, 720);
+        window.layout()->activate();
+        for (QLayout* inner : window.findChildren<QLayout*>())
+            inner->activate();
+        // A morning's hour rather than the moment the picture was made.
+        window.findChild<QLabel*>(QStringLiteral("ElClock1"))->setText(QStringLiteral("09:41:07"));
+        QVERIFY(window.grab().save(QString::fromLocal8Bit(path)));
     }
 
     void withoutTheCallsTableItSaysSo() {

@@ -42,6 +42,7 @@ private slots:
         QCOMPARE(defaults.leadInMs, 0);
         QVERIFY(defaults.recordings.isEmpty());
         QCOMPARE(defaults.device, QStringLiteral("default"));
+        QCOMPARE(defaults.where, AnnounceWhere::Station);
         QCOMPARE(defaults.databaseUser, QStringLiteral("SYSDBA"));
     }
 
@@ -54,6 +55,7 @@ private slots:
         s.leadInMs = 1500;
         s.recordings = QStringLiteral("/srv/voix du labo, 2026");
         s.device = QStringLiteral("hdmi:CARD=PCH,DEV=0");
+        s.where = AnnounceWhere::Room;
         s.databaseUser = QStringLiteral("POSTE_ACCUEIL");
         const QString path = work.filePath(QStringLiteral("sub/dir/appel.ini"));
         QCOMPARE(saveSettings(path, s), QString());
@@ -72,6 +74,7 @@ private slots:
                                                             "chime=false\n"
                                                             "leadInMs=800\n"
                                                             "device=plughw:1,0\n"
+                                                            "where=room\n"
                                                             "[database]\n"
                                                             "user=poste1\n"));
         QVERIFY(loaded.problems.isEmpty());
@@ -80,6 +83,7 @@ private slots:
         QCOMPARE(loaded.settings.language, AnnounceLanguage::French);
         QCOMPARE(loaded.settings.leadInMs, 800);
         QCOMPARE(loaded.settings.device, QStringLiteral("plughw:1,0"));
+        QCOMPARE(loaded.settings.where, AnnounceWhere::Room);
         QCOMPARE(loaded.settings.databaseUser, QStringLiteral("poste1"));
     }
 
@@ -96,6 +100,7 @@ private slots:
             << QByteArray("[announce]\nleadInMs=-1\n") << "announce/leadInMs";
         QTest::newRow("lead-in text")
             << QByteArray("[announce]\nleadInMs=beaucoup\n") << "announce/leadInMs";
+        QTest::newRow("where") << QByteArray("[announce]\nwhere=salle\n") << "announce/where";
         QTest::newRow("empty device") << QByteArray("[announce]\ndevice=\n") << "announce/device";
         QTest::newRow("empty user") << QByteArray("[database]\nuser=\n") << "database/user";
         QTest::newRow("control character")

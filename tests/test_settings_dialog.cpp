@@ -141,11 +141,12 @@ private slots:
         QCOMPARE(player.clips, (QStringList{"SILENCE", "TADKIRA", "FA7", "TICKET", "FR7"}));
     }
 
-    // The lab's IT writes database/user by hand; a receptionist's save must not take it back to
-    // SYSDBA.
+    // The lab's IT writes database/user by hand, and the waiting room's group when the room runs
+    // on this computer; a receptionist's save must take back neither.
     void savingKeepsWhatTheDialogDoesNotShow() {
         QDir().mkpath(work.filePath(QStringLiteral("appel")));
-        writeFile(ini, "[database]\nuser=POSTE_ACCUEIL\n");
+        writeFile(ini, "[database]\nuser=POSTE_ACCUEIL\n[room]\nscreen=HDMI-2\nrecentCalls=3\n"
+                       "speakDesk=true\n");
         Recorder player;
         QWidget window;
         StationOptions options(player, ini, &window);
@@ -156,6 +157,48 @@ private slots:
         const LoadedSettings saved = loadSettings(ini);
         QVERIFY(saved.settings.chime);
         QCOMPARE(saved.settings.databaseUser, QStringLiteral("POSTE_ACCUEIL"));
+        const LoadedRoomSettings room = loadRoomSettings(ini);
+        QCOMPARE(room.room, (RoomSettings{QStringLiteral("HDMI-2"), 3, true}));
+    }
+
+    // The voice goes to the waiting room only while the room can hear of the calls.
+    void roomVoiceRefusedWhileTheRoomCannotHear() {
+        Recorder player;
+        QWidget window;
+        StationOptions options(player, ini, &window);
+        QString why = QStringLiteral("La table des appels TIRVO_APPELS n'existe pas.");
+        int asked = 0;
+        options.setRoomCheck([&] {
+            ++asked;
+            return why;
+        });
+        QPointer<SettingsDialog> dialog = options.openDialog();
+        QCOMPARE(dialog->where->currentText(), QStringLiteral("ce poste"));
+        dialog->where->setCurrentIndex(
+            dialog->where->findText(QStringLiteral("écran de la salle d'attente")));
+        dialog->buttons->button(QDialogButtonBox::Save)->click();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->problems->text(),
+                 QStringLiteral("Réglages non enregistrés. « Voix : écran de la salle d'attente » "
+                                "refusé. La table des appels TIRVO_APPELS n'existe pas."));
+        QVERIFY(!QFile::exists(ini));
+        QCOMPARE(options.settings().where, AnnounceWhere::Station);
+
+        why.clear(); // the table was made
+        dialog->buttons->button(QDialogButtonBox::Save)->click();
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(loadSettings(ini).settings.where, AnnounceWhere::Room);
+        QCOMPARE(options.settings().where, AnnounceWhere::Room);
+        QCOMPARE(asked, 2);
+
+        // Back to the station's own voice: nothing to ask.
+        dialog = options.openDialog();
+        QCOMPARE(dialog->where->currentText(), QStringLiteral("écran de la salle d'attente"));
+        dialog->where->setCurrentIndex(dialog->where->findText(QStringLiteral("ce poste")));
+        dialog->buttons->button(QDialogButtonBox::Save)->click();
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(asked, 2);
+        QCOMPARE(options.settings().where, AnnounceWhere::Station);
     }
 
     void cancelKeepsEverything() {

@@ -88,6 +88,13 @@ QWidget* SettingsDialog::createAnnounceBox(const StationSettings& current) {
                       int(AnnounceLanguage::ArabicThenFrench));
     language->setCurrentIndex(language->findData(int(current.language)));
     form->addRow(QStringLiteral("Langue :"), language);
+    where = new QComboBox(box);
+    where->addItem(QStringLiteral("ce poste"), int(AnnounceWhere::Station));
+    where->addItem(QStringLiteral("écran de la salle d'attente"), int(AnnounceWhere::Room));
+    where->setCurrentIndex(where->findData(int(current.where)));
+    where->setToolTip(QStringLiteral("Avec l'écran de la salle, ce poste ne joue aucun son : "
+                                     "appel-salle annonce ses appels"));
+    form->addRow(QStringLiteral("Voix :"), where);
     chime = new QCheckBox(QStringLiteral("Carillon avant le numéro"), box);
     chime->setChecked(current.chime);
     form->addRow(chime);
@@ -144,6 +151,7 @@ StationSettings SettingsDialog::settings() const {
     const QString screenName = screen->currentText().trimmed();
     s.screen = screenName == automaticScreen ? QString() : screenName;
     s.language = AnnounceLanguage(language->currentData().toInt());
+    s.where = AnnounceWhere(where->currentData().toInt());
     s.chime = chime->isChecked();
     s.leadInMs = leadIn->value();
     s.recordings = recordings->text().trimmed();

@@ -52,6 +52,7 @@ public:
     QPushButton* browse = nullptr;
     QListWidget* recordingFiles = nullptr;
     QComboBox* device = nullptr;
+    QComboBox* where = nullptr;
     QPushButton* testButton = nullptr;
     QLabel* sample = nullptr;
     QLabel* problems = nullptr;

@@ -91,6 +91,9 @@ SettingsDialog* StationOptions::openDialog() {
         probe.announce(SettingsDialog::sampleTicket);
     };
     services.save = [this](const StationSettings& edited) {
+        if (edited.where == AnnounceWhere::Room && roomCheck)
+            if (const QString why = roomCheck(); !why.isEmpty())
+                return QStringLiteral("« Voix : écran de la salle d'attente » refusé. ") + why;
         const QString error = saveSettings(fileName, edited);
         if (error.isEmpty())
             reload(); // what the station uses is what the file says

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 class QLabel;
 class QWidget;
@@ -37,6 +38,9 @@ public:
     void reload();
     // Opens the dialog (not blocking); saving writes the file and reloads it.
     SettingsDialog* openDialog();
+    // Why the waiting room cannot take the voice (French), or an empty text; the dialog does not
+    // save announce/where=room while it says why. None: nothing to ask.
+    void setRoomCheck(std::function<QString()> check) { roomCheck = std::move(check); }
 
 private:
     void apply(bool reloadRecordings);
@@ -48,4 +52,5 @@ private:
     announce::Announcer speaker;
     TFAfficher_Numero* display = nullptr;
     QPointer<SettingsDialog> dialog;
+    std::function<QString()> roomCheck;
 };

@@ -168,11 +168,13 @@ void TLISTE_TIRVO::createBoardAndCalls() {
             liveBoard->connectionHealth().tryNow();
     };
     callParts.announcer = &options->announcer();
+    callParts.where = [this] { return options->settings().where; };
     callParts.journal = journal.get();
     callParts.callsTable = callRecords.get();
     callParts.stationName = [this] { return lines.size() > 1 ? lines.at(1) : QString(); };
     callParts.informationBox = [this](const QString& text) { env.informationBox(this, text); };
     calling = std::make_unique<CallWorkflow>(callParts);
+    options->setRoomCheck([this] { return calling->whyTheRoomCannotHear(); });
     createLiveBoard();
 }
 

@@ -19,6 +19,7 @@ const char* const keyChime = "announce/chime";
 const char* const keyLeadIn = "announce/leadInMs";
 const char* const keyRecordings = "announce/recordings";
 const char* const keyDevice = "announce/device";
+const char* const keyWhere = "announce/where";
 const char* const keyDatabaseUser = "database/user";
 const char* const keyRoomScreen = "room/screen";
 const char* const keyRoomRecentCalls = "room/recentCalls";
@@ -76,6 +77,18 @@ public:
             reject(keyLanguage, QStringLiteral("ar, fr ou ar+fr"));
     }
 
+    void readWhere(AnnounceWhere& target) {
+        if (!ini.contains(QLatin1String(keyWhere)))
+            return;
+        const QString value = text(ini, keyWhere).trimmed();
+        if (value == whereCode(AnnounceWhere::Station))
+            target = AnnounceWhere::Station;
+        else if (value == whereCode(AnnounceWhere::Room))
+            target = AnnounceWhere::Room;
+        else
+            reject(keyWhere, QStringLiteral("station ou room"));
+    }
+
     // A name or a path: any text without control characters.
     void readText(const char* key, QString& target, bool emptyAllowed) {
         if (!ini.contains(QLatin1String(key)))
@@ -122,6 +135,10 @@ QString languageCode(AnnounceLanguage language) {
     return QStringLiteral("ar");
 }
 
+QString whereCode(AnnounceWhere where) {
+    return where == AnnounceWhere::Room ? QStringLiteral("room") : QStringLiteral("station");
+}
+
 LoadedSettings loadSettings(const QString& file) {
     LoadedSettings loaded;
     const QFileInfo info(file);
@@ -148,6 +165,7 @@ LoadedSettings loadSettings(const QString& file) {
     read.readLeadIn(s.leadInMs);
     read.readText(keyRecordings, s.recordings, true);
     read.readText(keyDevice, s.device, false);
+    read.readWhere(s.where);
     read.readText(keyDatabaseUser, s.databaseUser, false);
     return loaded;
 }
@@ -174,6 +192,7 @@ QString saveSettings(const QString& file, const StationSettings& s) {
     ini.setValue(QLatin1String(keyLeadIn), s.leadInMs);
     ini.setValue(QLatin1String(keyRecordings), s.recordings);
     ini.setValue(QLatin1String(keyDevice), s.device);
+    ini.setValue(QLatin1String(keyWhere), whereCode(s.where));
     ini.setValue(QLatin1String(keyDatabaseUser), s.databaseUser);
     ini.sync();
     if (ini.status() != QSettings::NoError)

@@ -6,6 +6,10 @@
 // The language the ticket number is spoken in.
 enum class AnnounceLanguage { Arabic, French, ArabicThenFrench };
 
+// Who speaks the station's calls: the station itself, or the waiting-room screen, which hears
+// of them through the calls table.
+enum class AnnounceWhere { Station, Room };
+
 // The station's own options, kept in appel/appel.ini in the user's configuration folder. Every
 // default is the station's behaviour without the file.
 struct StationSettings {
@@ -14,8 +18,9 @@ struct StationSettings {
     AnnounceLanguage language = AnnounceLanguage::Arabic; // announce/language: ar, fr, ar+fr
     bool chime = false;                                   // announce/chime
     int leadInMs = 0;                                     // announce/leadInMs, 0 to 3000
-    QString recordings;                         // announce/recordings: a folder; empty: none
-    QString device = QStringLiteral("default"); // announce/device: an ALSA device name
+    QString recordings;                           // announce/recordings: a folder; empty: none
+    QString device = QStringLiteral("default");   // announce/device: an ALSA device name
+    AnnounceWhere where = AnnounceWhere::Station; // announce/where: station, room
     // database/user: the Firebird user the station connects as; the password comes from the
     // password file or ISC_PASSWORD.
     QString databaseUser = QStringLiteral("SYSDBA");
@@ -43,6 +48,7 @@ LoadedSettings loadSettings(const QString& file);
 QString saveSettings(const QString& file, const StationSettings& settings);
 
 QString languageCode(AnnounceLanguage language);
+QString whereCode(AnnounceWhere where);
 
 // The waiting-room screen's own options, the room/ group of the same file. Its voice follows the
 // announce/ keys as the station reads them.
