@@ -91,13 +91,6 @@ void checkSpeakable(int number) {
         throw NumberNotSpeakable(number);
 }
 
-QByteArrayView clipFor(const QString& name, const Options& options) {
-    if (options.recordings)
-        if (const auto recorded = options.recordings->clip(name))
-            return *recorded;
-    return voiceClip(name);
-}
-
 } // namespace
 
 ResourceNotFound::ResourceNotFound(const QString& clipName)
@@ -181,6 +174,13 @@ QByteArrayView voiceClip(const QString& clipName) {
     return QByteArrayView(reinterpret_cast<const char*>(resource.data()), resource.size());
 }
 
+QByteArrayView announcementClip(const QString& name, const Options& options) {
+    if (options.recordings)
+        if (const auto recorded = options.recordings->clip(name))
+            return *recorded;
+    return voiceClip(name);
+}
+
 std::optional<int> ticketNumber(const QString& text) {
     qsizetype i = 0;
     bool negative = false;
@@ -215,7 +215,7 @@ void announceTicket(int number, WavePlayer& player, const Options& options,
     const QStringList names = announcementClipNames(number, options, desk);
     QList<QByteArrayView> images;
     for (const QString& name : names)
-        images << clipFor(name, options);
+        images << announcementClip(name, options);
     // Ends the announcement on every way out, a failing player included.
     player.beginAnnouncement();
     const auto scope = qScopeGuard([&player] { player.endAnnouncement(); });

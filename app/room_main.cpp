@@ -7,6 +7,7 @@
 #include "room/CallFollower.h"
 #include "room/RoomVoice.h"
 #include "room/WaitingRoom.h"
+#include "room/web/RoomWebServer.h"
 #include "store/CallsTable.h"
 #include "store/Connection.h"
 #include "store/DbError.h"
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -102,6 +104,26 @@ int main(int argc, char** argv) {
     room::WaitingRoom waitingRoom(follower, queue, settings.room.recentCalls);
     RoomWindow window(waitingRoom, settings.room.recentCalls);
     QObject::connect(&follower, &room::CallFollower::stateChanged, &window, &RoomWindow::showState);
+    std::unique_ptr<room::RoomWebServer> web;
+    if (settings.room.webPort > 0) {
+        room::RoomWebServer::Options options;
+        options.address = QHostAddress(settings.room.webAddress);
+        options.port = quint16(settings.room.webPort);
+        options.maxPages = settings.room.webClients;
+        options.voice = settings.room.webVoice;
+        options.recentRows = settings.room.recentCalls;
+        web = std::make_unique<room::RoomWebServer>(waitingRoom, voice, options);
+        QString failure;
+        if (web->start(&failure) == 0) {
+            std::fprintf(stderr, "appel-salle: %s\n", failure.toLocal8Bit().constData());
+            web.reset();
+        } else {
+            QObject::connect(&follower, &room::CallFollower::stateChanged, web.get(),
+                             [&web](room::CallFollower::State, const QString& message) {
+                                 web->setNotice(message);
+                             });
+        }
+    }
     application.setExceptionHandler([&window](QObject*, const std::exception& error) {
         window.showNotice(QString::fromUtf8(error.what()));
         std::fprintf(stderr, "appel-salle: %s\n", error.what());

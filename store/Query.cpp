@@ -280,7 +280,7 @@ Query::InputMessage Query::inputMessage() const {
 
 void Query::fetchAll(ITransaction* transaction, InputMessage& input) {
     fb::Status status;
-    RowBlocks rows(outputMetadata->getMessageLength(&status));
+    RowBlocks rows(columns, outputMetadata->getMessageLength(&status));
     fb::Ref<IResultSet> cursor(statement->openCursor(&status, transaction, input.metadata.get(),
                                                      input.data(), outputMetadata.get(), 0));
     while (cursor->fetchNext(&status, rows.room()) == IStatus::RESULT_OK)

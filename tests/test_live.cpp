@@ -29,8 +29,10 @@ private slots:
     void reviewWindowFollowsToo();
     void rebuildAskedDuringACallWaitsForItsEnd();
     void checkWaitsWhileABoardIsBusy();
+    void checkReadsOnAnAttachmentOfItsOwn();
     void analysisClickDuringAnAutomaticRebuild_data();
     void analysisClickDuringAnAutomaticRebuild();
+    void lostLinkGoesOfflineAndComesBackByItself_data();
     void lostLinkGoesOfflineAndComesBackByItself();
     void callAcrossAServerRestart_data();
     void callAcrossAServerRestart();
@@ -221,6 +223,37 @@ void TestLive::checkWaitsWhileABoardIsBusy() {
     QTRY_VERIFY_WITH_TIMEOUT(rebuilds == 1, 10 * LiveBoard::deferMs);
 }
 
+// The check reads every row of the day: on the window's attachment it held the window thread for
+// the whole statement. The window's attachment only answers pings.
+void TestLive::checkReadsOnAnAttachmentOfItsOwn() {
+    const auto db = morningOnServer(false);
+    store::Connection connection;
+    db->connect(connection);
+    LiveBoard live({&connection, {}, {}, {}});
+    int rebuilds = 0;
+    live.follow({[] { return morning; }, [] { return false; }, [&] { ++rebuilds; }});
+    live.start();
+    QVERIFY(!live.usesEvents());
+    feedVisit(*db, QStringLiteral("46"));
+    QTRY_VERIFY_WITH_TIMEOUT(rebuilds == 1, LiveBoard::checkPeriodMs + 3000);
+    QVERIFY(live.checksRun() >= 2);
+
+    // The statements prepared on each attachment, as the server lists them (the name is split so
+    // that this statement does not count itself).
+    store::Query prepared(connection,
+                          {QStringLiteral("select count(*) as N from MON$STATEMENTS where "
+                                          "MON$SQL_TEXT containing 'ROWS' || '_SEEN' and "
+                                          "MON$ATTACHMENT_ID = CURRENT_CONNECTION")});
+    prepared.open();
+    QCOMPARE(prepared.fieldText("N"), QStringLiteral("0"));
+    store::Query elsewhere(connection,
+                           {QStringLiteral("select count(*) as N from MON$STATEMENTS where "
+                                           "MON$SQL_TEXT containing 'ROWS' || '_SEEN' and "
+                                           "MON$ATTACHMENT_ID <> CURRENT_CONNECTION")});
+    elsewhere.open();
+    QCOMPARE(elsewhere.fieldText("N"), QStringLiteral("1"));
+}
+
 void TestLive::analysisClickDuringAnAutomaticRebuild_data() {
     QTest::addColumn<bool>("servedElsewhereFirst");
     QTest::addColumn<QString>("mark");
@@ -264,8 +297,15 @@ void TestLive::analysisClickDuringAnAutomaticRebuild() {
     QCOMPARE(a.callState().lastCall.has_value(), !servedElsewhereFirst);
 }
 
+void TestLive::lostLinkGoesOfflineAndComesBackByItself_data() {
+    QTest::addColumn<bool>("withTrigger");
+    QTest::newRow("trigger") << true;
+    QTest::newRow("periodic check") << false;
+}
+
 void TestLive::lostLinkGoesOfflineAndComesBackByItself() {
-    const auto db = morningOnServer(true);
+    QFETCH(bool, withTrigger);
+    const auto db = morningOnServer(withTrigger);
     StationFixture a(*db);
     const bool events = a.window->station().live().usesEvents();
     auto* indicator = part<QLabel>(*a.window, "onlineIndicator");
