@@ -229,13 +229,17 @@ void TestLive::checkReadsOnAnAttachmentOfItsOwn() {
     const auto db = morningOnServer(false);
     store::Connection connection;
     db->connect(connection);
-    LiveBoard live({&connection, {}, {}, {}});
+    LiveBoard live({&connection, {}, {}});
     int rebuilds = 0;
     live.follow({[] { return morning; }, [] { return false; }, [&] { ++rebuilds; }});
     live.start();
     QVERIFY(!live.usesEvents());
     feedVisit(*db, QStringLiteral("46"));
-    QTRY_VERIFY_WITH_TIMEOUT(rebuilds == 1, LiveBoard::checkPeriodMs + 3000);
+    // The first answer is the reference: on a loaded machine it may be read after that change.
+    if (!QTest::qWaitFor([&] { return rebuilds == 1; }, LiveBoard::checkPeriodMs + 3000)) {
+        feedVisit(*db, QStringLiteral("47"));
+        QTRY_VERIFY_WITH_TIMEOUT(rebuilds == 1, LiveBoard::checkPeriodMs + 3000);
+    }
     QVERIFY(live.checksRun() >= 2);
 
     // The statements prepared on each attachment, as the server lists them (the name is split so

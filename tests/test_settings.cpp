@@ -12,9 +12,12 @@ class TestSettings : public QObject {
 
 private:
     QTemporaryDir work;
+    int written = 0;
 
     QString writeIni(const QByteArray& content) {
-        const QString path = work.filePath(QStringLiteral("appel.ini"));
+        // A new file each time: QSettings keeps a file it has read while its size and time
+        // look the same, and two cases of one size can be written within the same second.
+        const QString path = work.filePath(QStringLiteral("appel-%1.ini").arg(++written));
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         file.write(content);
