@@ -8,23 +8,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QResource>
+#include <QScopeGuard>
 #include <limits>
 
 namespace announce {
 
 namespace {
-
-// Ends the announcement on every way out, a failing player included.
-class AnnouncementScope {
-public:
-    explicit AnnouncementScope(WavePlayer& player) : player(player) { player.beginAnnouncement(); }
-    ~AnnouncementScope() { player.endAnnouncement(); }
-    AnnouncementScope(const AnnouncementScope&) = delete;
-    AnnouncementScope& operator=(const AnnouncementScope&) = delete;
-
-private:
-    WavePlayer& player;
-};
 
 const QString chimeClip = QStringLiteral("CHIME");
 const QString leadInClip = QStringLiteral("SILENCE");
@@ -100,13 +89,6 @@ QStringList frenchBelowThousand(int number, bool beforeThousand) {
 void checkSpeakable(int number) {
     if (number < 0 || number > largestSpokenNumber)
         throw NumberNotSpeakable(number);
-}
-
-QByteArrayView clipFor(const QString& name, const Options& options) {
-    if (options.recordings)
-        if (const auto recorded = options.recordings->clip(name))
-            return *recorded;
-    return voiceClip(name);
 }
 
 } // namespace
@@ -192,6 +174,13 @@ QByteArrayView voiceClip(const QString& clipName) {
     return QByteArrayView(reinterpret_cast<const char*>(resource.data()), resource.size());
 }
 
+QByteArrayView announcementClip(const QString& name, const Options& options) {
+    if (options.recordings)
+        if (const auto recorded = options.recordings->clip(name))
+            return *recorded;
+    return voiceClip(name);
+}
+
 std::optional<int> ticketNumber(const QString& text) {
     qsizetype i = 0;
     bool negative = false;
@@ -226,8 +215,10 @@ void announceTicket(int number, WavePlayer& player, const Options& options,
     const QStringList names = announcementClipNames(number, options, desk);
     QList<QByteArrayView> images;
     for (const QString& name : names)
-        images << clipFor(name, options);
-    AnnouncementScope scope(player);
+        images << announcementClip(name, options);
+    // Ends the announcement on every way out, a failing player included.
+    player.beginAnnouncement();
+    const auto scope = qScopeGuard([&player] { player.endAnnouncement(); });
     if (options.leadInMs > 0)
         player.play(leadInClip, silenceImage(options.leadInMs));
     for (qsizetype i = 0; i < names.size(); ++i)

@@ -74,6 +74,10 @@ QStringList embeddedClipNames();
 // Throws ResourceNotFound when there is no such clip.
 QByteArrayView voiceClip(const QString& clipName);
 
+// The WAVE image an announcement with these options plays under that name: the lab's recording
+// when it has one, the embedded clip otherwise. Throws ResourceNotFound.
+QByteArrayView announcementClip(const QString& clipName, const Options& options);
+
 // The ticket number a ticket's text holds: digits with an optional sign, nothing else; nothing
 // when it holds anything else or does not fit an int.
 std::optional<int> ticketNumber(const QString& text);

@@ -7,6 +7,7 @@
 #include "room/CallFollower.h"
 #include "room/RoomVoice.h"
 #include "room/WaitingRoom.h"
+#include "room/web/RoomWebServer.h"
 #include "store/CallsTable.h"
 #include "store/Connection.h"
 #include "store/DbError.h"
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -31,10 +33,10 @@ const char* const usage =
 // What --check ends with: 0 ready, 2 no station file or no database, 3 no calls table.
 int check() {
     try {
-        const store::StationFile station =
-            store::readStationFile(store::stationFileFolders(QDir::currentPath()));
+        const store::StationFile station = store::findStationFile(QDir::currentPath());
         store::Connection connection;
-        connection.setDatabase(station.databaseSpecification);
+        store::useStationDatabase(connection, station,
+                                  loadRoomSettings(defaultSettingsFile()).station.databaseUser);
         connection.open();
         if (!store::CallsTable(connection).exists()) {
             std::printf("La table des appels TIRVO_APPELS n'existe pas dans %s : créez-la avec "
@@ -102,6 +104,26 @@ int main(int argc, char** argv) {
     room::WaitingRoom waitingRoom(follower, queue, settings.room.recentCalls);
     RoomWindow window(waitingRoom, settings.room.recentCalls);
     QObject::connect(&follower, &room::CallFollower::stateChanged, &window, &RoomWindow::showState);
+    std::unique_ptr<room::RoomWebServer> web;
+    if (settings.room.webPort > 0) {
+        room::RoomWebServer::Options options;
+        options.address = QHostAddress(settings.room.webAddress);
+        options.port = quint16(settings.room.webPort);
+        options.maxPages = settings.room.webClients;
+        options.voice = settings.room.webVoice;
+        options.recentRows = settings.room.recentCalls;
+        web = std::make_unique<room::RoomWebServer>(waitingRoom, voice, options);
+        QString failure;
+        if (web->start(&failure) == 0) {
+            std::fprintf(stderr, "appel-salle: %s\n", failure.toLocal8Bit().constData());
+            web.reset();
+        } else {
+            QObject::connect(&follower, &room::CallFollower::stateChanged, web.get(),
+                             [&web](room::CallFollower::State, const QString& message) {
+                                 web->setNotice(message);
+                             });
+        }
+    }
     application.setExceptionHandler([&window](QObject*, const std::exception& error) {
         window.showNotice(QString::fromUtf8(error.what()));
         std::fprintf(stderr, "appel-salle: %s\n", error.what());
@@ -112,9 +134,9 @@ int main(int argc, char** argv) {
 
     QTimer::singleShot(0, &window, [&] {
         try {
-            const store::StationFile station =
-                store::readStationFile(store::stationFileFolders(QDir::currentPath()));
-            connection.setDatabase(station.databaseSpecification);
+            const store::StationFile station = store::findStationFile(QDir::currentPath());
+            // The station's own account, as the station connects.
+            store::useStationDatabase(connection, station, settings.station.databaseUser);
         } catch (const store::StationFileError& error) {
             window.showNotice(QString::fromUtf8(error.what()));
             return;

@@ -25,13 +25,32 @@ double cpuSecondsOf(long long pid) {
            double(sysconf(_SC_CLK_TCK));
 }
 
-double residentMegabytes() {
+namespace {
+
+double statusMegabytes(const QByteArray& field) {
     QFile status(QStringLiteral("/proc/self/status"));
     status.open(QIODevice::ReadOnly);
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0;
+}
+
+} // namespace
+
+double residentMegabytes() {
+    return statusMegabytes("VmRSS:");
+}
+
+double peakResidentMegabytes() {
+    return statusMegabytes("VmHWM:");
+}
+
+void resetPeakMemory() {
+    // Writing 5 to clear_refs sets the high-water mark back to the memory resident now.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 void useOffscreenWithoutScreen() {

@@ -9,6 +9,10 @@ double median(std::vector<double> values);
 
 // This process's resident memory, from /proc/self/status.
 double residentMegabytes();
+// The highest resident memory of this process since its start or the last resetPeakMemory(): the
+// kernel's high-water mark, which sees a peak between two samples too.
+double peakResidentMegabytes();
+void resetPeakMemory();
 
 // User plus system time of a process (all its threads), in seconds, from /proc/PID/stat as top
 // reads it; 0 once it is gone.

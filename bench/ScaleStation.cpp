@@ -11,6 +11,7 @@
 #include "platform/services/CallJournal.h"
 #include "platform/services/WavePlayer.h"
 #include "platform/widgets/TileControl.h"
+#include "platform/widgets/TileSlots.h"
 #include "store/Connection.h"
 #include "store/Query.h"
 #include "ui/Afficher_Numero.h"
@@ -42,7 +43,7 @@ public:
     void scan(bool atStart = false) {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         for (int t = 0; t < tiles->tileCount(); ++t) {
-            const QString visit = tiles->tile(t)->text(1).trimmed();
+            const QString visit = tiles->tile(t)->text(tileSlot::visitCode).trimmed();
             if (!firstSeen.contains(visit))
                 firstSeen.insert(visit, atStart ? -1 : now);
         }
@@ -50,7 +51,7 @@ public:
     QStringList visitsShown() const {
         QStringList visits;
         for (int t = 0; t < tiles->tileCount(); ++t)
-            visits.append(tiles->tile(t)->text(1).trimmed());
+            visits.append(tiles->tile(t)->text(tileSlot::visitCode).trimmed());
         return visits;
     }
 
@@ -129,7 +130,7 @@ int runScaleStation(int station, const QString& database, int seconds) {
         });
     TFAfficher_Numero display;
     startStation(window, display);
-    if (window.startState() != TLISTE_TIRVO::StartState::Ready) {
+    if (window.station().startState() != Station::StartState::Ready) {
         std::fprintf(stderr, "station %d did not start: %s\n", station,
                      qPrintable(window.message()));
         StationApplication::instance()->setExceptionHandler({});
@@ -137,7 +138,7 @@ int runScaleStation(int station, const QString& database, int seconds) {
     }
     BoardWatch watch(window.findChild<TileControl*>(QStringLiteral("Categories")));
     watch.scan(true);
-    QObject::connect(&window.live(), &LiveBoard::rebuilt, [&watch] { watch.scan(); });
+    QObject::connect(&window.station().live(), &LiveBoard::rebuilt, [&watch] { watch.scan(); });
 
     QElapsedTimer clock;
     clock.start();
@@ -149,7 +150,7 @@ int runScaleStation(int station, const QString& database, int seconds) {
             watch.scan();
     }
     QTest::qWait(scaleSettleSeconds * 1000);
-    while (window.live().rebuildPending())
+    while (window.station().live().rebuildPending())
         QTest::qWait(50);
 
     const auto [calls, lost] =

@@ -8,8 +8,10 @@
 //   patients, with the client-server round trips of one rebuild;
 // - the longest stretch without event processing during a rebuild (the refresh button's and the
 //   live board's), embedded, 400, 2,000 and 10,000 patients, against the two statements alone
-//   (what a build that ran them on the window thread would hold it at least), and the peak
-//   resident memory over those rebuilds.
+//   (what a build that ran them on the window thread would hold it at least); the longest one
+//   while the station is idle over a period of the live board's check, with the check running and
+//   with the live board stopped, against the check's statement alone; and the peak resident
+//   memory (the kernel's high-water mark) over those rebuilds.
 // Every figure is the median of 9 runs, the station and its floors interleaved.
 // Usage: bench_boards [--embedded-only | --network-only | --station-only N | --stretch-only [N]]
 // (the network part needs the server on 127.0.0.1:3050; --station-only runs only the station's
@@ -28,6 +30,7 @@
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/TileControl.h"
 #include "store/CallListStatements.h"
+#include "store/ChangeCheck.h"
 #include "store/Connection.h"
 #include "store/Query.h"
 #include "ui/Afficher_Numero.h"
@@ -39,6 +42,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -97,9 +101,9 @@ public:
 };
 
 // The real main window on a database, started; rebuild() presses its refresh button.
-class Station {
+class WindowStation {
 public:
-    explicit Station(const QString& specification) {
+    explicit WindowStation(const QString& specification) {
         writeStationFile(folder.path(), specification);
         StationEnvironment environment;
         environment.workingFolder = folder.path();
@@ -112,7 +116,12 @@ public:
     }
     void rebuild() { refresh->click(); }
     // The rebuild the live board runs when the call list changed.
-    void automaticRebuild() { window->live().requestRebuild(); }
+    void automaticRebuild() { window->station().live().requestRebuild(); }
+    bool checks() const { return !window->station().live().usesEvents(); }
+    // A board that stays busy holds the live board's checks off for good.
+    void stopFollowing() {
+        window->station().live().follow({[] { return QDate(); }, [] { return true; }, [] {}});
+    }
     int tiles() const {
         return window->findChild<TileControl*>(QStringLiteral("Categories"))->tileCount() +
                window->findChild<TileControl*>(QStringLiteral("Liste_ANA"))->tileCount();
@@ -162,7 +171,7 @@ struct Figures {
     double perVisit = 0;
 };
 
-Figures measure(Station& station, BareBoard& bare, StoreBoard& store, bool withPerVisit) {
+Figures measure(WindowStation& station, BareBoard& bare, StoreBoard& store, bool withPerVisit) {
     std::vector<double> stationTimes, floorTimes, storeTimes, perVisitTimes;
     station.rebuild();
     bare.twoStatements(workingDay);
@@ -185,7 +194,7 @@ void embedded(int patients, bool indexes) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("bench.fdb"));
     makeDatabase(path, patients, indexes);
-    Station station(path);
+    WindowStation station(path);
     BareBoard bare(path);
     StoreBoard store(path);
     const Figures f = measure(station, bare, store, true);
@@ -226,7 +235,7 @@ void network(int patients) {
     makeDatabase(QStringLiteral("127.0.0.1:") + file, patients, true);
     DelayProxy proxy(3050, std::chrono::microseconds(0));
     const QString through = QStringLiteral("127.0.0.1/%1:%2").arg(proxy.port()).arg(file);
-    Station station(through);
+    WindowStation station(through);
     BareBoard bare(through);
     StoreBoard store(through);
     for (const int delay : {0, 250, 1000}) {
@@ -292,20 +301,45 @@ private:
     bool measuring = false;
 };
 
+// The check's statement through our store layer on its own attachment: what the check held the
+// window thread for when it ran there.
+double checkStatement(const QString& path) {
+    store::Connection connection;
+    connection.setDatabase(path);
+    connection.open();
+    store::ChangeCheck check(connection);
+    check.fingerprint(workingDay);
+    return milliseconds([&] { check.fingerprint(workingDay); });
+}
+
 void stretches(int patients) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("bench.fdb"));
     makeDatabase(path, patients, true);
-    Station station(path);
-    BareBoard bare(path);
+    WindowStation station(path);
     LoopWatch watch;
     station.rebuild();
-    std::vector<double> refresh, automatic, floor;
+    // The station's rounds first and alone: the floors' rows, freed but kept by the allocator,
+    // would count in the station's peak.
+    resetPeakMemory();
+    std::vector<double> refresh, automatic, idle;
+    // An idle stretch spans a whole period of the check, so that one check runs in it.
+    const auto idleWhile = [] { QTest::qWait(LiveBoard::checkPeriodMs + 200); };
     for (int round = 0; round < rounds; ++round) {
-        floor.push_back(milliseconds([&] { bare.twoStatements(workingDay); }));
         QCoreApplication::processEvents();
         refresh.push_back(watch.longestStretch([&] { station.rebuild(); }));
         automatic.push_back(watch.longestStretch([&] { station.automaticRebuild(); }));
+        idle.push_back(watch.longestStretch(idleWhile));
+    }
+    const double peak = peakResidentMegabytes();
+    const double sampled = watch.peakMegabytes();
+    station.stopFollowing();
+    BareBoard bare(path);
+    std::vector<double> idleStopped, floor, check;
+    for (int round = 0; round < rounds; ++round) {
+        idleStopped.push_back(watch.longestStretch(idleWhile));
+        floor.push_back(milliseconds([&] { bare.twoStatements(workingDay); }));
+        check.push_back(checkStatement(path));
     }
     std::printf("embedded %5d patients: longest stretch without event processing during a "
                 "rebuild: refresh %6.1f ms (worst %6.1f)  automatic %6.1f ms (worst %6.1f)  "
@@ -313,10 +347,15 @@ void stretches(int patients) {
                 patients, median(refresh), *std::max_element(refresh.begin(), refresh.end()),
                 median(automatic), *std::max_element(automatic.begin(), automatic.end()),
                 median(floor));
-    if (patients == 10000)
-        std::printf("peak resident memory over %d rebuilds of the 10,000-patient board: %.1f MB "
-                    "(target < 150)\n",
-                    2 * rounds, watch.peakMegabytes());
+    std::printf("embedded %5d patients: longest stretch while idle over %d ms: live check %s "
+                "%6.1f ms (worst %6.1f)  live board stopped %6.1f ms (worst %6.1f)  "
+                "(target <= 50)  the check's statement alone %6.1f ms\n",
+                patients, LiveBoard::checkPeriodMs + 200, station.checks() ? "running" : "absent",
+                median(idle), *std::max_element(idle.begin(), idle.end()), median(idleStopped),
+                *std::max_element(idleStopped.begin(), idleStopped.end()), median(check));
+    std::printf("embedded %5d patients: peak resident memory over %d rebuilds: %.1f MB (target "
+                "< 150; sampled in the loop %.1f MB)\n",
+                patients, 2 * rounds, peak, sampled);
     std::fflush(stdout);
 }
 
@@ -324,7 +363,7 @@ void stationOnly(int patients) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("bench.fdb"));
     makeDatabase(path, patients, true);
-    Station station(path);
+    WindowStation station(path);
     std::vector<double> times;
     for (int round = 0; round < 50; ++round)
         times.push_back(milliseconds([&] { station.rebuild(); }));

@@ -143,8 +143,8 @@ void makeDatabase(store::Connection& connection, int patients) {
 }
 
 // A station window on the database, started.
-struct Station {
-    explicit Station(const QString& folder) {
+struct WindowStation {
+    explicit WindowStation(const QString& folder) {
         StationEnvironment environment;
         environment.workingFolder = folder;
         environment.today = [] { return workingDay; };
@@ -167,7 +167,7 @@ struct Latency {
 };
 
 // From the feeder's commit to the board drawn with the new patient, interleaved with F9.
-Latency changeToBoard(Station& station, CallListWriter& writer, int& nextPatient) {
+Latency changeToBoard(WindowStation& station, CallListWriter& writer, int& nextPatient) {
     auto* refresh = station.window->findChild<QPushButton*>(QStringLiteral("cxButton3"));
     auto* patientTiles = station.window->findChild<TileControl*>(QStringLiteral("Categories"));
     std::vector<double> changes;
@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
     store::Connection feeder;
     feeder.setDatabase(database);
     makeDatabase(feeder, patients);
-    store::changeTrigger::install(feeder);
+    store::callListTrigger.install(feeder);
     CallListWriter writer(feeder);
     writeStationFile(folder.path(), database);
     int nextPatient = patients + 1;
@@ -237,15 +237,15 @@ int main(int argc, char** argv) {
     std::printf("patients %d x %d analyses, server on loopback\n", patients, analysesPerPatient);
     const IdleUse idleWithEvents = idleFromOutside(folder.path(), database, idleSeconds);
     {
-        Station station(folder.path());
-        if (!station.window->live().usesEvents())
+        WindowStation station(folder.path());
+        if (!station.window->station().live().usesEvents())
             std::printf(
                 "(the server delivers no events here: the figures below are the check's)\n");
         const Latency latency = changeToBoard(station, writer, nextPatient);
         std::printf("change -> board drawn, events:       %.1f ms (floor, F9 rebuild: %.1f ms)\n",
                     latency.change, latency.floor);
 
-        LiveBoard& live = station.window->live();
+        LiveBoard& live = station.window->station().live();
         const double memoryStart = residentMegabytes();
         double memoryTenth = 0;
         for (int i = 0; i < rebuilds; ++i) {
@@ -261,10 +261,10 @@ int main(int argc, char** argv) {
                     rebuilds, memoryStart, memoryTenth, rebuilds / 10 + 1, residentMegabytes(),
                     rebuilds);
     }
-    store::changeTrigger::remove(feeder);
+    store::callListTrigger.remove(feeder);
     const IdleUse idleChecking = idleFromOutside(folder.path(), database, idleSeconds);
     {
-        Station station(folder.path());
+        WindowStation station(folder.path());
         const Latency latency = changeToBoard(station, writer, nextPatient);
         std::printf("change -> board drawn, check every %d ms: %.1f ms (floor: %.1f ms)\n",
                     LiveBoard::checkPeriodMs, latency.change, latency.floor);

@@ -4,6 +4,7 @@
 
 #include "BenchSupport.h"
 #include "platform/widgets/TileControl.h"
+#include "platform/widgets/TileSlots.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,17 +30,17 @@ void addPatientTile(TileControl& patients, TileGroup* group, int number) {
     tile->setGradientBeginColor(QColor(255, 160, 200));
     tile->setGradientEndColor(QColor(255, 160, 200));
     tile->setFontColor(Qt::black);
-    tile->setText(0, ticket);
-    tile->setTextFontSize(0, 24);
-    tile->setTextBold(0, true);
-    tile->setTextColor(0, Qt::black);
-    tile->setTextPlacement(0, TilePlacement::MiddleCenter);
-    tile->setTextLineAlignment(0, Qt::AlignHCenter);
-    tile->setTextWordWrap(0, true);
-    tile->setText(1, QString("V%1").arg(number, 12, 10, QChar('0')));
-    tile->setTextFontSize(1, 6);
-    tile->setText(2, QString("NOM%1 PRENOM").arg(number));
-    tile->setText(3, ticket);
+    tile->setText(tileSlot::ticket, ticket);
+    tile->setTextFontSize(tileSlot::ticket, 24);
+    tile->setTextBold(tileSlot::ticket, true);
+    tile->setTextColor(tileSlot::ticket, Qt::black);
+    tile->setTextPlacement(tileSlot::ticket, TilePlacement::MiddleCenter);
+    tile->setTextLineAlignment(tileSlot::ticket, Qt::AlignHCenter);
+    tile->setTextWordWrap(tileSlot::ticket, true);
+    tile->setText(tileSlot::visitCode, QString("V%1").arg(number, 12, 10, QChar('0')));
+    tile->setTextFontSize(tileSlot::visitCode, 6);
+    tile->setText(tileSlot::patientName, QString("NOM%1 PRENOM").arg(number));
+    tile->setText(tileSlot::ticketAgain, ticket);
     tile->setUserData(QByteArray("V0000000000000"));
     tile->setClickHandler([](Tile*) {});
 }
@@ -53,13 +54,13 @@ void addAnalysisGroup(TileControl& analyses, int number) {
         tile->setGradientBeginColor(QColor(120, 200, 255));
         tile->setGradientEndColor(QColor(120, 200, 255));
         tile->setFontColor(Qt::black);
-        tile->setText(0, QString::number(number));
-        tile->setText(1, QString("V%1").arg(number, 12, 10, QChar('0')));
-        tile->setText(2, QString("TYPE%1").arg(i));
-        tile->setTextFontSize(2, 20);
-        tile->setTextBold(2, false);
-        tile->setTextColor(2, Qt::black);
-        tile->setTextPlacement(2, TilePlacement::MiddleCenter);
+        tile->setText(tileSlot::ticket, QString::number(number));
+        tile->setText(tileSlot::visitCode, QString("V%1").arg(number, 12, 10, QChar('0')));
+        tile->setText(tileSlot::patientName, QString("TYPE%1").arg(i));
+        tile->setTextFontSize(tileSlot::patientName, 20);
+        tile->setTextBold(tileSlot::patientName, false);
+        tile->setTextColor(tileSlot::patientName, Qt::black);
+        tile->setTextPlacement(tileSlot::patientName, TilePlacement::MiddleCenter);
         tile->setClickHandler([](Tile*) {});
     }
 }

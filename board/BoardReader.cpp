@@ -5,83 +5,50 @@
 
 BoardReader::BoardReader(const store::Connection& windowConnection, const store::Query& patients,
                          const store::Query& analyses)
-    : window(windowConnection), patientStatement{patients.sql(), patients.settings()},
-      analysisStatement{analyses.sql(), analyses.settings()} {
+    : patientStatement{patients.sql(), patients.settings()}, analysisStatement{analyses.sql(),
+                                                                               analyses.settings()},
+      attachment(windowConnection, [this] {
+          this->patients.reset();
+          this->analyses.reset();
+      }) {
     qRegisterMetaType<BoardRows>();
 }
 
-BoardReader::~BoardReader() {
-    {
-        const std::lock_guard<std::mutex> guard(lock);
-        stopping = true;
-    }
-    wake.notify_one();
-    if (worker.joinable())
-        worker.join();
-}
+BoardReader::~BoardReader() = default;
 
 quint64 BoardReader::request(QDate date) {
-    // The thread and its attachment are made at the first build, not for a window that never
-    // reaches its database.
-    if (!worker.joinable())
-        worker = std::thread([this] { work(); });
-    const Request next{++lastNumber, date, window.database(), window.user(), window.password()};
-    {
-        const std::lock_guard<std::mutex> guard(lock);
-        waiting = next;
-    }
-    wake.notify_one();
-    return next.number;
+    const quint64 number = ++lastNumber;
+    attachment.post([this, number, date](store::Connection& connection) {
+        emit read(readOnce(connection, number, date));
+    });
+    return number;
 }
 
 int BoardReader::readsStarted() const {
-    const std::lock_guard<std::mutex> guard(lock);
-    return started;
+    return attachment.jobsStarted();
 }
 
-void BoardReader::work() {
-    // Everything of the attachment is made, used and released on this thread.
-    store::Connection connection;
-    store::Query patients(connection, {patientStatement.text}, patientStatement.settings);
-    store::Query analyses(connection, {analysisStatement.text}, analysisStatement.settings);
-    for (;;) {
-        Request next;
-        {
-            std::unique_lock<std::mutex> guard(lock);
-            wake.wait(guard, [this] { return stopping || waiting; });
-            if (stopping)
-                return;
-            next = *std::exchange(waiting, std::nullopt);
-            ++started;
-        }
-        emit read(readOnce(connection, patients, analyses, next));
-    }
-}
-
-BoardRows BoardReader::readOnce(store::Connection& connection, store::Query& patients,
-                                store::Query& analyses, const Request& next) {
+BoardRows BoardReader::readOnce(store::Connection& connection, quint64 number, QDate date) {
     BoardRows rows;
-    rows.request = next.number;
+    rows.request = number;
     try {
-        if (connection.database() != next.database || connection.user() != next.user) {
-            connection.close();
-            connection.setDatabase(next.database);
-            connection.setUser(next.user);
+        if (!patients) {
+            patients = std::make_unique<store::Query>(
+                connection, QStringList{patientStatement.text}, patientStatement.settings);
+            analyses = std::make_unique<store::Query>(
+                connection, QStringList{analysisStatement.text}, analysisStatement.settings);
         }
-        connection.setPassword(next.password);
-        // A link that broke is made again here, as the window's is by its own next statement.
-        connection.reopenIfLost();
-        connection.open();
-        patients.close();
-        patients.bindDate(0, next.date);
-        patients.open();
-        rows.patients = patients.rows();
+        BackgroundAttachment::open(connection);
+        patients->close();
+        patients->bindDate(0, date);
+        patients->open();
+        rows.patients = patients->rows();
         auto grouped = std::make_shared<AnalysesByVisit>();
-        grouped->load(analyses, next.date);
+        grouped->load(*analyses, date);
         rows.analyses = std::move(grouped);
         // The rows live on in the board alone.
-        patients.close();
-        analyses.close();
+        patients->close();
+        analyses->close();
     } catch (const std::exception& error) {
         rows.error = QString::fromUtf8(error.what());
         rows.linkLost = !connection.isOpen();

@@ -1,17 +1,14 @@
 #pragma once
 
 #include "board/AnalysesByVisit.h"
+#include "board/BackgroundAttachment.h"
 #include "store/Query.h"
 #include "store/Rows.h"
 
 #include <QDate>
 #include <QObject>
 #include <QString>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
 
 namespace store {
 class Connection;
@@ -29,11 +26,9 @@ struct BoardRows {
 };
 Q_DECLARE_METATYPE(BoardRows)
 
-// Runs a board's two statements on a thread of its own, on an attachment of its own to the
-// window's database, so that the window thread goes on drawing and taking clicks meanwhile. An
-// attachment must not be used from two threads at once: the window's connection keeps the claims
-// and the updates. One read runs at a time; a request made meanwhile replaces the one still
-// waiting, so at most one is running and one is waiting. The rows come back through `read`,
+// Runs a board's two statements on a background attachment (the window's connection keeps the
+// claims and the updates), so that the window thread goes on drawing and taking clicks meanwhile.
+// A request made while one runs replaces the one still waiting. The rows come back through `read`,
 // queued to the window thread.
 class BoardReader : public QObject {
     Q_OBJECT
@@ -54,31 +49,19 @@ signals:
     void read(BoardRows rows);
 
 private:
-    struct Request {
-        quint64 number = 0;
-        QDate date;
-        QString database;
-        QString user;
-        QString password;
-    };
     struct Statement {
         QString text;
         store::QuerySettings settings;
     };
 
-    void work();
-    BoardRows readOnce(store::Connection& connection, store::Query& patients,
-                       store::Query& analyses, const Request& request);
+    BoardRows readOnce(store::Connection& connection, quint64 number, QDate date);
 
-    const store::Connection& window;
     const Statement patientStatement;
     const Statement analysisStatement;
     quint64 lastNumber = 0;
-
-    mutable std::mutex lock;
-    std::condition_variable wake;
-    std::optional<Request> waiting;
-    bool stopping = false;
-    int started = 0;
-    std::thread worker;
+    // Made on the reader's thread at its first read, released there.
+    std::unique_ptr<store::Query> patients;
+    std::unique_ptr<store::Query> analyses;
+    // Last, so that it stops before the rest goes.
+    BackgroundAttachment attachment;
 };

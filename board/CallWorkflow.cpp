@@ -4,10 +4,12 @@
 #include "platform/services/CallJournal.h"
 #include "platform/services/InputBlocker.h"
 #include "platform/widgets/TileControl.h"
+#include "platform/widgets/TileSlots.h"
 #include "store/DbError.h"
 #include "store/Query.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <limits>
 #include <stdexcept>
 
@@ -40,16 +42,16 @@ QString textOf(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
-// Counts the running call, recall or validation for as long as it runs.
-struct Running {
-    explicit Running(int& counter) : count(counter) { ++count; }
-    ~Running() { --count; }
-    int& count;
-};
+// Counts the running call, recall, validation or un-validation for as long as it runs.
+auto running(int& counter) {
+    ++counter;
+    return qScopeGuard([&counter] { --counter; });
+}
 
 } // namespace
 
-CallWorkflow::CallWorkflow(Parts callParts) : parts(std::move(callParts)) {}
+CallWorkflow::CallWorkflow(Parts callParts)
+    : parts(std::move(callParts)), recorder({parts.journal, parts.callsTable, parts.stationName}) {}
 
 void CallWorkflow::setDisplay(TicketDisplay shownOn) {
     display = std::move(shownOn);
@@ -103,24 +105,9 @@ void CallWorkflow::speak(const QString& ticket, bool inRoom, store::CallKind kin
     const QString why = whyTheRoomCannotHear();
     if (!why.isEmpty())
         throw CallNotMade(why);
-    if (!record(kind, keys, ticket))
+    if (!recorder.record(kind, keys, ticket))
         throw CallNotMade(QStringLiteral("L'écran de la salle n'en a rien su : la table des "
                                          "appels TIRVO_APPELS n'a pas pu être écrite."));
-}
-
-void CallWorkflow::note(CallJournal::Event event, const QString& ticket, const QString& analysis,
-                        const QString& result) {
-    if (parts.journal)
-        parts.journal->write(event, ticket, analysis, result);
-}
-
-bool CallWorkflow::record(store::CallKind kind, const AnalysisTileKeys& keys,
-                          const QString& ticket) {
-    if (!parts.callsTable)
-        return true;
-    const QString station = parts.stationName ? parts.stationName() : QString();
-    return parts.callsTable->write({QDateTime(), station, keys.visit,
-                                    store::DbText::fromString(ticket), keys.analysisType, kind});
 }
 
 void CallWorkflow::markServed(const AnalysisTileKeys& keys, const QString& ticket,
@@ -133,8 +120,8 @@ void CallWorkflow::markServed(const AnalysisTileKeys& keys, const QString& ticke
         // The claim already marked the analysis: it stays served whatever this update met.
         if (claimed)
             return;
-        note(CallJournal::Event::FailedUpdate, ticket, analysis,
-             QStringLiteral("NON marqué servi : ") + QString::fromUtf8(error.what()));
+        recorder.note(CallJournal::Event::FailedUpdate, ticket, analysis,
+                      QStringLiteral("NON marqué servi : ") + QString::fromUtf8(error.what()));
         // The number was shown and spoken: say plainly that it was not marked as served.
         throw store::DbError(
             QStringLiteral("Ticket %1, %2 : NON marqué servi (Valider Patient "
@@ -166,7 +153,8 @@ CallWorkflow::Claim CallWorkflow::claim(const AnalysisTileKeys& keys, const QStr
             if (error.cause != store::DbError::Cause::Other)
                 return Claim::RowBeingChanged;
             const QString why = textOf(error);
-            note(CallJournal::Event::Call, ticket, analysis, QStringLiteral("non appelé : ") + why);
+            recorder.note(CallJournal::Event::Call, ticket, analysis,
+                          QStringLiteral("non appelé : ") + why);
             throw store::DbError(QStringLiteral("Ticket %1, %2 : patient NON appelé, la base de "
                                                 "données n'a pas répondu. %3")
                                      .arg(ticket, analysis, why)
@@ -185,15 +173,15 @@ void CallWorkflow::releaseClaim(const AnalysisTileKeys& keys, qint64 claimTransa
         try {
             parts.release->execute();
         } catch (const store::DbError& error) {
-            note(CallJournal::Event::FailedUpdate, ticket, analysis,
-                 QStringLiteral("NON libéré : %1 ; %2").arg(reason, textOf(error)));
+            recorder.note(CallJournal::Event::FailedUpdate, ticket, analysis,
+                          QStringLiteral("NON libéré : %1 ; %2").arg(reason, textOf(error)));
             throw CallNotMade(QStringLiteral("Ticket %1, %2 : patient NON appelé, et il reste "
                                              "marqué servi (dévalidez-le dans la liste des "
                                              "tirvos). %3 %4")
                                   .arg(ticket, analysis, reason, textOf(error)));
         }
     }
-    note(CallJournal::Event::Call, ticket, analysis, QStringLiteral("libéré : ") + reason);
+    recorder.note(CallJournal::Event::Call, ticket, analysis, QStringLiteral("libéré : ") + reason);
     throw CallNotMade(QStringLiteral("Ticket %1, %2 : patient NON appelé, il attend de nouveau. "
                                      "%3")
                           .arg(ticket, analysis, reason));
@@ -202,13 +190,13 @@ void CallWorkflow::releaseClaim(const AnalysisTileKeys& keys, qint64 claimTransa
 void CallWorkflow::callAnalysis(Tile* tile) {
     // Clicks queued while the call runs (during the sound, during the rebuild) are dropped.
     InputBlocker blockInput;
-    Running callRunning(running);
+    const auto callRunning = running(runningCount);
     if (parts.board->lastVisitAnalysisCount() == 0)
         return;
     // From here on only these copies are used: the rebuild discards the clicked tile.
-    const QString ticket = tile->text(0);
-    const QString visit = tile->text(1);
-    const QString analysis = tile->text(2);
+    const QString ticket = tile->text(tileSlot::ticket);
+    const QString visit = tile->text(tileSlot::visitCode);
+    const QString analysis = tile->text(tileSlot::analysisType);
     const auto keys = tile->userData().value<AnalysisTileKeys>();
     const std::optional<int> number = ticketNumber(ticket);
     const bool inRoom = roomSpeaks();
@@ -216,7 +204,8 @@ void CallWorkflow::callAnalysis(Tile* tile) {
     if (number) {
         // A call the room would never hear of is not made: nobody would hear it.
         if (const QString why = inRoom ? whyTheRoomCannotHear() : QString(); !why.isEmpty()) {
-            note(CallJournal::Event::Call, ticket, analysis, QStringLiteral("non appelé : ") + why);
+            recorder.note(CallJournal::Event::Call, ticket, analysis,
+                          QStringLiteral("non appelé : ") + why);
             throw CallNotMade(QStringLiteral("Ticket %1, %2 : patient NON appelé. %3")
                                   .arg(ticket, analysis, why));
         }
@@ -224,21 +213,21 @@ void CallWorkflow::callAnalysis(Tile* tile) {
         case Claim::Made:
             break;
         case Claim::AlreadyCalled:
-            note(CallJournal::Event::LostClaim, ticket, analysis,
-                 QStringLiteral("déjà appelé par un autre poste"));
+            recorder.note(CallJournal::Event::LostClaim, ticket, analysis,
+                          QStringLiteral("déjà appelé par un autre poste"));
             parts.board->rebuildKeepingView();
             throw AlreadyCalled(ticket, analysis);
         case Claim::RowBeingChanged:
-            note(CallJournal::Event::Call, ticket, analysis,
-                 QStringLiteral("non appelé : ligne en cours de modification par un autre "
-                                "programme"));
+            recorder.note(CallJournal::Event::Call, ticket, analysis,
+                          QStringLiteral("non appelé : ligne en cours de modification par un autre "
+                                         "programme"));
             throw CallNotMade(QStringLiteral("Ticket %1, %2 : ligne en cours de modification par "
                                              "un autre programme, patient NON appelé ; rappelez "
                                              "dans un instant")
                                   .arg(ticket, analysis));
         }
         // Written before the voice: a station that dies while it speaks leaves this trace.
-        note(CallJournal::Event::Call, ticket, analysis, QStringLiteral("en cours"));
+        recorder.note(CallJournal::Event::Call, ticket, analysis, QStringLiteral("en cours"));
     }
     const qint64 claimTransaction = parts.claim ? parts.claim->lastTransaction() : 0;
     const CallState before = calls;
@@ -251,8 +240,8 @@ void CallWorkflow::callAnalysis(Tile* tile) {
         display.called(ticket, analysis);
     showOnDisplay(ticket, analysis);
     if (!number) {
-        note(CallJournal::Event::Call, ticket, analysis,
-             QStringLiteral("affiché seulement : ce n'est pas un numéro"));
+        recorder.note(CallJournal::Event::Call, ticket, analysis,
+                      QStringLiteral("affiché seulement : ce n'est pas un numéro"));
         throw NotATicketNumber(ticket);
     }
     try {
@@ -263,17 +252,15 @@ void CallWorkflow::callAnalysis(Tile* tile) {
         releaseClaim(keys, claimTransaction, ticket, analysis, textOf(error));
     }
     markServed(keys, ticket, analysis, parts.claim != nullptr);
-    note(CallJournal::Event::Call, ticket, analysis, QStringLiteral("servi"));
     // Handed to the room, the call is in the table already.
-    if (!inRoom)
-        record(store::CallKind::Call, keys, ticket);
+    recorder.done(store::CallKind::Call, keys, ticket, analysis, QStringLiteral("servi"), inRoom);
     parts.board->rebuild();
     parts.board->selectRememberedPatient();
 }
 
 void CallWorkflow::recall() {
     InputBlocker blockInput;
-    Running recallRunning(running);
+    const auto recallRunning = running(runningCount);
     if (parts.board->lastVisitAnalysisCount() == 0)
         return;
     const bool inRoom = roomSpeaks();
@@ -288,14 +275,17 @@ void CallWorkflow::recall() {
         speak(calls.ticket, inRoom, store::CallKind::Recall,
               calls.lastCall.value_or(AnalysisTileKeys()));
     } catch (const std::exception& error) {
-        note(CallJournal::Event::Recall, calls.ticket, calls.analysis,
-             QStringLiteral("non entendu : ") + textOf(error));
+        recorder.note(CallJournal::Event::Recall, calls.ticket, calls.analysis,
+                      QStringLiteral("non entendu : ") + textOf(error));
         throw CallNotMade(QStringLiteral("Rappel du ticket %1, %2 : NON entendu. %3")
                               .arg(calls.ticket, calls.analysis, textOf(error)));
     }
-    note(CallJournal::Event::Recall, calls.ticket, calls.analysis, QStringLiteral("rappelé"));
-    if (calls.lastCall && !inRoom)
-        record(store::CallKind::Recall, *calls.lastCall, calls.ticket);
+    if (calls.lastCall)
+        recorder.done(store::CallKind::Recall, *calls.lastCall, calls.ticket, calls.analysis,
+                      QStringLiteral("rappelé"), inRoom);
+    else
+        recorder.note(CallJournal::Event::Recall, calls.ticket, calls.analysis,
+                      QStringLiteral("rappelé"));
 }
 
 void CallWorkflow::validateLastCall() {
@@ -307,11 +297,32 @@ void CallWorkflow::validateLastCall() {
     if (!calls.lastCall)
         return;
     InputBlocker blockInput;
-    Running validationRunning(running);
+    const auto validationRunning = running(runningCount);
     if (parts.reconnectNow)
         parts.reconnectNow();
     markServed(*calls.lastCall, calls.ticket, calls.analysis, false);
-    note(CallJournal::Event::Validation, calls.ticket, calls.analysis, QStringLiteral("servi"));
+    recorder.note(CallJournal::Event::Validation, calls.ticket, calls.analysis,
+                  QStringLiteral("servi"));
+    parts.board->rebuild();
+}
+
+void CallWorkflow::unvalidate(const std::optional<AnalysisTileKeys>& selected,
+                              const QString& ticket, TileBoard& reviewBoard) {
+    // Both boards let the message loop run while they are rebuilt; clicks and keys that arrive
+    // meanwhile would start this or another handler inside this one.
+    InputBlocker blockInput;
+    const auto unvalidationRunning = running(runningCount);
+    // Before any analysis was clicked nothing names a row: nothing is sent, but both boards are
+    // rebuilt as after an un-validation, so the button still answers.
+    if (selected && parts.markWaiting) {
+        parts.markWaiting->bindText(0, selected->visit);
+        parts.markWaiting->bindText(1, selected->analysisType);
+        parts.markWaiting->execute();
+        recorder.done(store::CallKind::Unvalidation, *selected, ticket,
+                      selected->analysisType.toString(), QStringLiteral("remis en attente"));
+    }
+    // The rebuild runs both queries afresh; refreshing them first would only run them twice.
+    reviewBoard.rebuild();
     parts.board->rebuild();
 }
 

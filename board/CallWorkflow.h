@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/CallRecorder.h"
 #include "board/TileBoard.h"
 #include "platform/services/CallJournal.h"
 #include "platform/services/StationSettings.h"
@@ -48,6 +49,9 @@ public:
         store::Query* claim = nullptr;
         // Gives the claim back when the call could not be made (binds the claim's transaction).
         store::Query* release = nullptr;
+        // Puts a served analysis back on the waiting list (the review window's un-validation);
+        // none: nothing is sent.
+        store::Query* markWaiting = nullptr;
         // Offline: tries to reconnect at once, before a call needs the database.
         std::function<void()> reconnectNow;
         announce::Announcer* announcer = nullptr;
@@ -67,6 +71,11 @@ public:
 
     // A click on an analysis tile (`ArticlesClick`).
     void callAnalysis(Tile* tile);
+    // The review window's un-validation of the served analysis it shows as selected (none: no
+    // analysis was clicked, nothing is sent), then both boards are rebuilt: `reviewBoard` and
+    // the main one.
+    void unvalidate(const std::optional<AnalysisTileKeys>& selected, const QString& ticket,
+                    TileBoard& reviewBoard);
     // The recall button (`MONADATE`).
     void recall();
     // "Valider Patient" (`cxButton8Click`).
@@ -77,8 +86,9 @@ public:
     void displayClosed();
 
     const CallState& state() const { return calls; }
-    // A call, a recall or a validation is running: an automatic rebuild must wait.
-    bool busy() const { return running > 0; }
+    // A call, a recall, a validation or an un-validation is running: an automatic rebuild must
+    // wait.
+    bool busy() const { return runningCount > 0; }
 
     // Why the waiting-room screen would not hear of this station's calls (French), or an empty
     // text: with the voice left to the room, the calls table is its only way to hear of them.
@@ -106,13 +116,9 @@ private:
     // After a claim (`claimed`) a failure leaves the claim's mark and is not reported.
     void markServed(const AnalysisTileKeys& keys, const QString& ticket, const QString& analysis,
                     bool claimed);
-    // False when the calls table could not be written.
-    bool record(store::CallKind kind, const AnalysisTileKeys& keys, const QString& ticket);
-    void note(CallJournal::Event event, const QString& ticket, const QString& analysis,
-              const QString& result);
-
     Parts parts;
+    CallRecorder recorder;
     TicketDisplay display;
     CallState calls;
-    int running = 0;
+    int runningCount = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/services/InputBlocker.h"
 #include "platform/widgets/TileControl.h"
+#include "platform/widgets/TileSlots.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -13,8 +14,9 @@ HeldAnalysisClick::HeldAnalysisClick(TileControl* analysisTiles) : area(analysis
         const QRect rect = area->tileRect(tile);
         if (rect.isEmpty())
             continue;
-        shown.push_back(
-            {rect, {tile->userData().value<AnalysisTileKeys>(), tile->text(0), tile->text(2)}});
+        shown.push_back({rect,
+                         {tile->userData().value<AnalysisTileKeys>(), tile->text(tileSlot::ticket),
+                          tile->text(tileSlot::analysisType)}});
     }
     QCoreApplication::instance()->installEventFilter(this);
 }

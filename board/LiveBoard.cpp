@@ -1,5 +1,6 @@
 #include "board/LiveBoard.h"
 
+#include "board/BackgroundAttachment.h"
 #include "store/ChangeCheck.h"
 #include "store/ChangeEvents.h"
 #include "store/ChangeTrigger.h"
@@ -7,6 +8,7 @@
 #include "store/DbError.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <set>
 
 LiveBoard::LiveBoard(Parts liveParts, QObject* parent)
@@ -50,7 +52,7 @@ void LiveBoard::listen() {
     checkTimer.stop();
     checkAgainTimer.stop();
     try {
-        if (store::changeTrigger::installed(*parts.connection)) {
+        if (store::callListTrigger.installed(*parts.connection)) {
             events->listen(*parts.connection);
             listening = true;
             checkTimer.setInterval(pingPeriodMs);
@@ -64,27 +66,71 @@ void LiveBoard::listen() {
             return;
         }
     }
-    checker = std::make_unique<store::ChangeCheck>(*parts.connection);
+    if (!checkAttachment)
+        checkAttachment =
+            std::make_unique<BackgroundAttachment>(*parts.connection, [this] { checker.reset(); });
     checkTimer.setInterval(checkPeriodMs);
     checkTimer.start();
-    try {
-        lastFingerprint = fingerprint();
-    } catch (const store::DbError&) {
-        if (!parts.connection->isOpen())
-            connectionLost();
-    }
+    lastFingerprint.reset();
+    askFingerprint();
 }
 
-QByteArray LiveBoard::fingerprint() {
+std::set<QDate> LiveBoard::followedDates() const {
     // The dates of every board that follows; most often one.
     std::set<QDate> dates;
     for (const auto& [id, follower] : followers)
-        dates.insert(follower.date());
-    QByteArray all;
-    for (const QDate date : dates)
-        if (date.isValid())
-            all += checker->fingerprint(date);
-    return all;
+        if (const QDate date = follower.date(); date.isValid())
+            dates.insert(date);
+    return dates;
+}
+
+void LiveBoard::askFingerprint() {
+    const quint64 request = ++lastCheck;
+    checkAttachment->post([this, request, dates = followedDates()](store::Connection& connection) {
+        QByteArray all;
+        QString error;
+        try {
+            if (!checker)
+                checker = std::make_unique<store::ChangeCheck>(connection);
+            BackgroundAttachment::open(connection);
+            for (const QDate date : dates)
+                all += checker->fingerprint(date);
+        } catch (const std::exception& failure) {
+            error = QString::fromUtf8(failure.what());
+        }
+        const bool linkLost = !error.isEmpty() && !connection.isOpen();
+        QMetaObject::invokeMethod(
+            this, [=, this] { fingerprintRead(request, all, error, linkLost); },
+            Qt::QueuedConnection);
+    });
+}
+
+void LiveBoard::fingerprintRead(quint64 request, const QByteArray& now, const QString& error,
+                                bool linkLost) {
+    // An answer overtaken by a newer question, or one that comes after the link went or the
+    // trigger was found.
+    if (request != lastCheck || listening || !health.isOnline())
+        return;
+    if (!error.isEmpty()) {
+        // The attachment reconnected once already: the window's link is most likely gone too,
+        // and the station's own recovery takes it from here.
+        if (linkLost) {
+            if (parts.connection->isOpen())
+                parts.connection->markLost();
+            connectionLost();
+        }
+        return;
+    }
+    if (!lastFingerprint) {
+        lastFingerprint = now;
+    } else if (now != *lastFingerprint) {
+        lastFingerprint = now;
+        requestRebuild();
+    }
+}
+
+int LiveBoard::checksRun() const {
+    return checkAttachment ? checkAttachment->jobsStarted() : 0;
 }
 
 void LiveBoard::check() {
@@ -95,18 +141,15 @@ void LiveBoard::check() {
             store::ChangeCheck::ping(*parts.connection);
             return;
         }
-        // The check reads every row of the day on the window thread: while a board is built (its
-        // reader working the same database) or a call runs, it would hold the window up for a
-        // long while. It runs once the boards are free; a change meanwhile is seen then.
+        // A board being built (its reader reads the same rows) or a call in progress: the check
+        // waits until the boards are free; a change meanwhile is seen then.
         if (anyBusy()) {
             checkAgainTimer.start();
             return;
         }
-        const QByteArray now = fingerprint();
-        if (now != lastFingerprint) {
-            lastFingerprint = now;
-            requestRebuild();
-        }
+        // The window's own link is what the station needs: a round trip without a statement.
+        store::ChangeCheck::ping(*parts.connection);
+        askFingerprint();
     } catch (const store::DbError&) {
         if (!parts.connection->isOpen())
             connectionLost();
@@ -136,14 +179,10 @@ void LiveBoard::runWhenFree() {
         deferTimer.start();
         return;
     }
-    struct Running {
-        bool& flag;
-        explicit Running(bool& running) : flag(running) { flag = true; }
-        ~Running() { flag = false; }
-    };
     {
         // Whatever fails in a rebuild, the next request runs again.
-        Running inFlight(running);
+        running = true;
+        const auto inFlight = qScopeGuard([this] { running = false; });
         try {
             // Requests made while the boards are rebuilt are run once more afterwards.
             while (pending) {
@@ -200,8 +239,6 @@ void LiveBoard::offline(const QDateTime& since) {
 bool LiveBoard::reconnect() {
     try {
         parts.connection->open();
-        if (parts.reopen)
-            parts.reopen();
         return true;
     } catch (const store::DbError& error) {
         parts.connection->close();

@@ -9,7 +9,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 
+class BackgroundAttachment;
 namespace store {
 class ChangeCheck;
 class ChangeEvents;
@@ -18,9 +21,11 @@ class Connection;
 
 // Keeps the boards of a station in step with the call list without a key pressed. Changes are
 // heard through the trigger's events when the database has the trigger, or found by a cheap
-// check every few seconds otherwise. Rebuilds are merged (one at a time, the last request wins)
-// and wait while a board is busy (a call, a validation, a button held on a board, a build), and so
-// do the checks. A lost link is reported at once and given back by itself.
+// check every few seconds otherwise; the check's statement reads every row of the day, so it runs
+// on a background attachment, and the window thread only pings its own link. Rebuilds are merged
+// (one at a time, the last request wins) and wait while a board is busy (a call, a validation, a
+// button held on a board, a build), and so do the checks. A lost link is reported at once and given
+// back by itself.
 class LiveBoard : public QObject {
     Q_OBJECT
 public:
@@ -39,8 +44,6 @@ public:
     };
     struct Parts {
         store::Connection* connection = nullptr;
-        // Brings the station back after a reconnection (the queries are prepared again).
-        std::function<void()> reopen;
         // The status bar's message and its online indicator.
         std::function<void(const QString&)> report;
         std::function<void(bool online)> indicator;
@@ -65,6 +68,8 @@ public:
     void requestRebuild();
     bool rebuildPending() const { return pending; }
     int automaticRebuilds() const { return rebuildCount; }
+    // Checks run since the periodic check started (what the tests look at).
+    int checksRun() const;
 
 signals:
     void rebuilt();
@@ -72,7 +77,11 @@ signals:
 private:
     void listen();
     void check();
-    QByteArray fingerprint();
+    std::set<QDate> followedDates() const;
+    // Asks the background attachment for the fingerprint of the followed dates.
+    void askFingerprint();
+    void fingerprintRead(quint64 request, const QByteArray& now, const QString& error,
+                         bool linkLost);
     void runWhenFree();
     bool anyBusy() const;
     bool reconnect();
@@ -82,6 +91,7 @@ private:
     Parts parts;
     ConnectionHealth health;
     std::unique_ptr<store::ChangeEvents> events;
+    // Made on the check's thread at its first check, released there.
     std::unique_ptr<store::ChangeCheck> checker;
     std::map<int, Follower> followers;
     int nextId = 0;
@@ -89,10 +99,14 @@ private:
     QTimer deferTimer;
     // A check put off while a board was busy.
     QTimer checkAgainTimer;
-    QByteArray lastFingerprint;
+    // None until the first check after listening answers: that one is the reference.
+    std::optional<QByteArray> lastFingerprint;
+    quint64 lastCheck = 0;
     bool started = false;
     bool listening = false;
     bool pending = false;
     bool running = false;
     int rebuildCount = 0;
+    // Last, so that it stops before the rest goes: its answers reach this object.
+    std::unique_ptr<BackgroundAttachment> checkAttachment;
 };

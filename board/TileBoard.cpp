@@ -5,6 +5,7 @@
 #include "platform/services/InputBlocker.h"
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/TileControl.h"
+#include "platform/widgets/TileSlots.h"
 #include "store/Connection.h"
 #include "store/DbError.h"
 #include "store/Query.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <string_view>
 #include <unordered_set>
@@ -74,10 +76,7 @@ void TileBoard::rebuild() {
         return;
     }
     building = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{building};
+    const auto done = qScopeGuard([this] { building = false; });
     do {
         restartRequested = false;
     } while (!buildOnce());
@@ -210,23 +209,24 @@ void TileBoard::addPatientTile(const store::Rows& patients, int row) {
     fillFromRow(tile, patients, row, patients.column("COLOR_SEXE"));
     tile->setFontColor(Qt::black);
 
-    tile->setText(0, ticket);
-    tile->setTextFontSize(0, ticketPoints);
-    tile->setTextBold(0, true);
-    tile->setTextColor(0, Qt::black);
-    tile->setTextPlacement(0, TilePlacement::MiddleCenter);
-    tile->setTextLineAlignment(0, Qt::AlignHCenter);
-    tile->setTextWordWrap(0, true);
+    tile->setText(tileSlot::ticket, ticket);
+    tile->setTextFontSize(tileSlot::ticket, ticketPoints);
+    tile->setTextBold(tileSlot::ticket, true);
+    tile->setTextColor(tileSlot::ticket, Qt::black);
+    tile->setTextPlacement(tileSlot::ticket, TilePlacement::MiddleCenter);
+    tile->setTextLineAlignment(tileSlot::ticket, Qt::AlignHCenter);
+    tile->setTextWordWrap(tileSlot::ticket, true);
 
-    tile->setText(1, patients.text(row, visitColumn));
-    tile->setTextFontSize(1, visitCodePoints);
-    tile->setTextPlacement(1, TilePlacement::TopRight);
+    tile->setText(tileSlot::visitCode, patients.text(row, visitColumn));
+    tile->setTextFontSize(tileSlot::visitCode, visitCodePoints);
+    tile->setTextPlacement(tileSlot::visitCode, TilePlacement::TopRight);
 
-    tile->setText(2, patients.text(row, patients.column("NOM_PAS")) + QLatin1Char(' ') +
-                         patients.text(row, patients.column("PRE_PAS")));
-    tile->setTextPlacement(2, TilePlacement::BottomLeft);
-    tile->setText(3, ticket);
-    tile->setTextPlacement(3, TilePlacement::BottomRight);
+    tile->setText(tileSlot::patientName, patients.text(row, patients.column("NOM_PAS")) +
+                                             QLatin1Char(' ') +
+                                             patients.text(row, patients.column("PRE_PAS")));
+    tile->setTextPlacement(tileSlot::patientName, TilePlacement::BottomLeft);
+    tile->setText(tileSlot::ticketAgain, ticket);
+    tile->setTextPlacement(tileSlot::ticketAgain, TilePlacement::BottomRight);
 
     tile->setUserData(QVariant::fromValue(PatientTileKeys{patients.key(row, visitColumn), -1}));
     tile->setClickHandler([this](Tile* clicked) { showAnalysesOf(clicked); });
@@ -240,7 +240,8 @@ void TileBoard::addAnalysisGroup(Tile* patient, QByteArrayView sentVisit) {
     if (waiting() && analyses.numbers.empty())
         return;
 
-    TileGroup* group = parts.analysisTiles->addGroup(QStringLiteral("G") + patient->text(0));
+    TileGroup* group =
+        parts.analysisTiles->addGroup(QStringLiteral("G") + patient->text(tileSlot::ticket));
     group->setVisible(false);
     keys.analysisGroup = group->index();
     patient->setUserData(QVariant::fromValue(keys));
@@ -283,18 +284,18 @@ void TileBoard::addAnalysisTile(TileGroup* group, const store::Rows& rows, int r
     tile->setSize(TileSize::Regular);
     fillFromRow(tile, rows, row, rows.column("COLOR"));
     tile->setFontColor(Qt::black);
-    tile->setText(0, rows.text(row, rows.column("NUM_PAS")));
-    tile->setTextPlacement(0, TilePlacement::TopLeft);
-    tile->setText(1, rows.text(row, visitColumn));
-    tile->setTextPlacement(1, TilePlacement::TopRight);
-    tile->setText(2, rows.text(row, typeColumn));
-    tile->setTextFontSize(2, analysisTypePoints);
-    tile->setTextBold(2, false);
-    tile->setTextColor(2, Qt::black);
-    tile->setTextPlacement(2, TilePlacement::MiddleCenter);
+    tile->setText(tileSlot::ticket, rows.text(row, rows.column("NUM_PAS")));
+    tile->setTextPlacement(tileSlot::ticket, TilePlacement::TopLeft);
+    tile->setText(tileSlot::visitCode, rows.text(row, visitColumn));
+    tile->setTextPlacement(tileSlot::visitCode, TilePlacement::TopRight);
+    tile->setText(tileSlot::analysisType, rows.text(row, typeColumn));
+    tile->setTextFontSize(tileSlot::analysisType, analysisTypePoints);
+    tile->setTextBold(tileSlot::analysisType, false);
+    tile->setTextColor(tileSlot::analysisType, Qt::black);
+    tile->setTextPlacement(tileSlot::analysisType, TilePlacement::MiddleCenter);
     // A long type is shrunk, then broken in two, rather than cut off at the tile's edges.
-    tile->setTextShrinkToFit(2, 11);
-    tile->setTextPlacement(3, TilePlacement::BottomRight);
+    tile->setTextShrinkToFit(tileSlot::analysisType, 11);
+    tile->setTextPlacement(tileSlot::emptyCorner, TilePlacement::BottomRight);
     tile->setUserData(QVariant::fromValue(
         AnalysisTileKeys{rows.key(row, visitColumn), rows.key(row, typeColumn)}));
     tile->setClickHandler(parts.analysisClicked);
@@ -338,14 +339,10 @@ void TileBoard::rebuildKeepingView() {
         HeldAnalysisClick holdInput(parts.analysisTiles);
         parts.patientTiles->setUpdatesEnabled(false);
         parts.analysisTiles->setUpdatesEnabled(false);
-        struct Shown {
-            TileControl* patients;
-            TileControl* analyses;
-            ~Shown() {
-                patients->setUpdatesEnabled(true);
-                analyses->setUpdatesEnabled(true);
-            }
-        } showAtEnd{parts.patientTiles, parts.analysisTiles};
+        const auto showAtEnd = qScopeGuard([this] {
+            parts.patientTiles->setUpdatesEnabled(true);
+            parts.analysisTiles->setUpdatesEnabled(true);
+        });
 
         rebuild();
         held = holdInput.click();

@@ -20,7 +20,7 @@ const char* const missingTable =
 
 CallFollower::CallFollower(store::Connection& database, QObject* parent)
     : QObject(parent), connection(database), health([this] { return reconnect(); }),
-      events(std::make_unique<store::ChangeEvents>(nullptr, store::callsTrigger::eventName)) {
+      events(std::make_unique<store::ChangeEvents>(nullptr, store::callsTableTrigger.eventName)) {
     connect(&timer, &QTimer::timeout, this, &CallFollower::tick);
     connect(events.get(), &store::ChangeEvents::changed, this, &CallFollower::read);
     connect(events.get(), &store::ChangeEvents::channelLost, this, &CallFollower::lost);
@@ -97,7 +97,7 @@ void CallFollower::listen() {
     events->stop();
     listening = false;
     try {
-        if (store::callsTrigger::installed(connection)) {
+        if (store::callsTableTrigger.installed(connection)) {
             events->listen(connection);
             listening = true;
         }

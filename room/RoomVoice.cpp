@@ -7,12 +7,31 @@ RoomVoice::RoomVoice(WavePlayer& player, const StationSettings& settings, bool w
     announcer.apply(settings);
 }
 
-void RoomVoice::speak(const RoomCall& call) {
+std::optional<RoomVoice::Spoken> RoomVoice::spokenAs(const RoomCall& call) const {
     const std::optional<int> number = announce::ticketNumber(call.ticket);
     if (!number)
-        return;
-    const std::optional<int> desk = speakDesk ? deskNumber(call.desk) : std::nullopt;
-    announcer.announce(*number, desk);
+        return std::nullopt;
+    return Spoken{*number, speakDesk ? deskNumber(call.desk) : std::nullopt};
+}
+
+void RoomVoice::speak(const RoomCall& call) {
+    if (const std::optional<Spoken> spoken = spokenAs(call))
+        announcer.announce(spoken->number, spoken->desk);
+}
+
+QStringList RoomVoice::clipNames(const RoomCall& call) const {
+    const std::optional<Spoken> spoken = spokenAs(call);
+    if (!spoken)
+        return {};
+    try {
+        return announce::announcementClipNames(spoken->number, announcer.options(), spoken->desk);
+    } catch (const announce::NumberNotSpeakable&) {
+        return {};
+    }
+}
+
+QByteArrayView RoomVoice::clip(const QString& name) const {
+    return announce::announcementClip(name, announcer.options());
 }
 
 } // namespace room

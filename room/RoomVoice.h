@@ -13,8 +13,20 @@ class RoomVoice {
 public:
     RoomVoice(WavePlayer& player, const StationSettings& settings, bool speakDesk);
     void speak(const RoomCall& call);
+    // The clips speak() plays for that call, in order; none for a call it does not speak.
+    QStringList clipNames(const RoomCall& call) const;
+    // Silence before an announcement's first clip.
+    int leadInMs() const { return announcer.options().leadInMs; }
+    // The sound of one of those clips. Throws announce::ResourceNotFound.
+    QByteArrayView clip(const QString& name) const;
 
 private:
+    struct Spoken {
+        int number;
+        std::optional<int> desk;
+    };
+    std::optional<Spoken> spokenAs(const RoomCall& call) const;
+
     announce::Announcer announcer;
     bool speakDesk;
 };

@@ -8,6 +8,7 @@ packages=(
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libasound2-dev libasound2-plugins alsa-utils
   fonts-crosextra-carlito fonts-liberation2 fonts-noto-core fonts-wine fonts-dejavu-extra
+  qt6-httpserver-dev qt6-websockets-dev chromium
   xvfb xauth x11-utils xdotool imagemagick xcompmgr
   dpkg-dev lintian desktop-file-utils
 )

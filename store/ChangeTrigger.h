@@ -1,38 +1,34 @@
 #pragma once
 
-#include <QStringList>
+#include <QString>
 
 namespace store {
 
 class Connection;
 
-// The trigger that has the call list announce its changes: after every insert, update or delete
-// on LISTE_TIRVO it posts the event the stations listen for. The station never installs it
-// itself; the lab's administrator does, with the call-list tool.
-namespace changeTrigger {
+// A trigger that has a table announce its changes by posting an event. The station never installs
+// one itself; the lab's administrator does, with the call-list tool.
+struct ChangeTrigger {
+    const char* name;
+    const char* table;
+    // The statements that post: "insert", "insert or update or delete"…
+    const char* when;
+    const char* eventName;
 
-constexpr const char* name = "LISTE_TIRVO_CHANGES";
+    QString installText() const;
+    void install(Connection& connection) const;
+    // Drops it when it is there.
+    void remove(Connection& connection) const;
+    // True when the trigger is there and active.
+    bool installed(Connection& connection) const;
+};
 
-QString installText();
-QString removeText();
-void install(Connection& connection);
-void remove(Connection& connection);
-// True when the trigger is there and active.
-bool installed(Connection& connection);
+// After every insert, update or delete on LISTE_TIRVO: the event the stations listen for.
+inline constexpr ChangeTrigger callListTrigger{"LISTE_TIRVO_CHANGES", "LISTE_TIRVO",
+                                               "insert or update or delete", "LISTE_TIRVO_CHANGED"};
+// After every row a station writes in TIRVO_APPELS: the event the waiting-room screen listens
+// for. Made with the table; dropping the table drops it.
+inline constexpr ChangeTrigger callsTableTrigger{"TIRVO_APPELS_CHANGES", "TIRVO_APPELS", "insert",
+                                                 "TIRVO_APPELS_CHANGED"};
 
-} // namespace changeTrigger
-
-// The same for the calls table: after every row a station writes in TIRVO_APPELS it posts the
-// event the waiting-room screen listens for. Made with the table; dropping the table drops it.
-namespace callsTrigger {
-
-constexpr const char* name = "TIRVO_APPELS_CHANGES";
-constexpr const char* eventName = "TIRVO_APPELS_CHANGED";
-
-QString installText();
-void install(Connection& connection);
-void remove(Connection& connection);
-bool installed(Connection& connection);
-
-} // namespace callsTrigger
 } // namespace store

@@ -284,7 +284,7 @@ Query::InputMessage Query::inputMessage() const {
 
 void Query::fetchAll(fb::Transaction& transaction, InputMessage& input) {
     fb::Status status;
-    RowBlocks rows(prepared->outputMetadata->getMessageLength(&status));
+    RowBlocks rows(columns, prepared->outputMetadata->getMessageLength(&status));
     fb::Ref<IResultSet> cursor(prepared->statement->openCursor(&status, transaction.get(),
                                                                input.metadata.get(), input.data(),
                                                                prepared->outputMetadata.get(), 0));

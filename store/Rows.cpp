@@ -97,28 +97,70 @@ DbText textValue(const unsigned char* data, const Column& column, bool trimFixed
 
 } // namespace
 
+namespace {
+
+bool isNullIn(const unsigned char* message, const Column& column) {
+    return load<short>(message + column.nullOffset) != 0;
+}
+
+// The bytes a value takes in a kept row.
+size_t keptLength(const unsigned char* value, const Column& column) {
+    return column.type == SQL_VARYING ? 2 + load<unsigned short>(value) : column.length;
+}
+
+size_t nullBytes(size_t columns) {
+    return (columns + 7) / 8;
+}
+
+} // namespace
+
 // Blocks stay under the allocator's threshold for mapping memory of their own, so the blocks of
 // rows let go are reused by the next fetch rather than mapped and zeroed afresh.
-RowBlocks::RowBlocks(size_t rowLength)
-    : length(rowLength), stride((rowLength + 7) / 8 * 8),
-      perBlock(std::max<size_t>(1, 32 * 1024 / std::max<size_t>(1, stride))) {}
+constexpr size_t blockBytes = 32 * 1024;
 
-unsigned char* RowBlocks::room() {
-    if (size_t(rows) == blocks.size() * perBlock)
-        blocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(perBlock * stride));
-    return blocks.back().get() + (size_t(rows) % perBlock) * stride;
+RowBlocks::RowBlocks(const std::vector<Column>& described, size_t messageLength)
+    : columns(described), message(std::max<size_t>(1, messageLength)) {}
+
+void RowBlocks::keep() {
+    size_t length = nullBytes(columns.size());
+    for (const Column& column : columns)
+        if (!isNullIn(message.data(), column))
+            length += keptLength(message.data() + column.offset, column);
+    if (blocks.empty() || blockUsed + length > blockSize) {
+        // A row longer than a block (a wide text filled) gets a block of its own length.
+        blockSize = std::max(blockBytes, length);
+        blocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(blockSize));
+        blockUsed = 0;
+        firstRowOfBlock = starts.size();
+    }
+    unsigned char* kept = blocks.back().get() + blockUsed;
+    std::memset(kept, 0, nullBytes(columns.size()));
+    unsigned char* end = kept + nullBytes(columns.size());
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const Column& column = columns[c];
+        if (isNullIn(message.data(), column)) {
+            kept[c / 8] |= static_cast<unsigned char>(1u << (c % 8));
+            continue;
+        }
+        const unsigned char* value = message.data() + column.offset;
+        end = std::copy_n(value, keptLength(value, column), end);
+    }
+    starts.push_back(kept);
+    blockUsed += length;
 }
 
 void RowBlocks::trim() {
-    if (blocks.empty())
+    message = {};
+    starts.shrink_to_fit();
+    if (blocks.empty() || blockUsed == blockSize)
         return;
-    const size_t used = size_t(rows) - (blocks.size() - 1) * perBlock;
-    if (used == perBlock)
-        return;
-    auto fitted =
-        std::make_unique_for_overwrite<unsigned char[]>(std::max<size_t>(1, used) * stride);
-    std::memcpy(fitted.get(), blocks.back().get(), used * stride);
+    auto fitted = std::make_unique_for_overwrite<unsigned char[]>(std::max<size_t>(1, blockUsed));
+    std::memcpy(fitted.get(), blocks.back().get(), blockUsed);
+    // The rows of the last block move with it.
+    for (size_t row = firstRowOfBlock; row < starts.size(); ++row)
+        starts[row] = fitted.get() + (starts[row] - blocks.back().get());
     blocks.back() = std::move(fitted);
+    blockSize = blockUsed;
 }
 
 int columnNamed(const std::vector<Column>& columns, const char* name) {
@@ -145,8 +187,15 @@ const unsigned char* Rows::field(int row, int column, const Column** described) 
         throw DbError("Champ inconnu");
     const Column& found = data->columns[size_t(column)];
     *described = &found;
-    const unsigned char* start = data->rows.row(row);
-    return load<short>(start + found.nullOffset) ? nullptr : start + found.offset;
+    const unsigned char* kept = data->rows.row(row);
+    if (kept[column / 8] & (1u << (column % 8)))
+        return nullptr;
+    // The values of the columns before it that are not NULL come first.
+    const unsigned char* value = kept + nullBytes(data->columns.size());
+    for (int before = 0; before < column; ++before)
+        if (!(kept[before / 8] & (1u << (before % 8))))
+            value += keptLength(value, data->columns[size_t(before)]);
+    return value;
 }
 
 bool Rows::isNull(int row, int column) const {

@@ -27,30 +27,34 @@ struct Column {
 // The position of a column by its name; throws DbError for a name the columns lack.
 int columnNamed(const std::vector<Column>& columns, const char* name);
 
-// Rows of one length in blocks of memory: the server writes a row straight into its place, and the
-// rows fetched do not move while more arrive.
+// Rows as the server sent them, compacted as they arrive: a message holds every text at its
+// declared width (four bytes a character in UTF8), a kept row only the bytes its values take. Rows
+// are kept one after the other in blocks of memory, and the rows fetched do not move while more
+// arrive. A kept row: a bit a column for NULL, then the value of each column that is not NULL in
+// the message's own form (variable-length text as its length and its bytes only).
 class RowBlocks {
 public:
-    explicit RowBlocks(size_t rowLength = 0);
-    // Memory for the next row; it becomes a row when keep() follows.
-    unsigned char* room();
-    void keep() { ++rows; }
-    int count() const { return rows; }
-    size_t rowLength() const { return length; }
-    const unsigned char* row(int index) const {
-        return blocks[size_t(index) / perBlock].get() + (size_t(index) % perBlock) * stride;
-    }
+    RowBlocks() = default;
+    // `messageLength` is the length of the output message the columns describe.
+    RowBlocks(const std::vector<Column>& columns, size_t messageLength);
+    // Memory for the next message; it becomes a row when keep() follows.
+    unsigned char* room() { return message.data(); }
+    void keep();
+    int count() const { return int(starts.size()); }
+    const unsigned char* row(int index) const { return starts[size_t(index)]; }
 
 private:
     friend class Rows;
-    // Gives back the unused end of the last block, once the last row is in: a result of a few rows
-    // keeps a few rows' memory.
+    // Gives back the unused end of the last block and the message, once the last row is in: a
+    // result of a few rows keeps a few rows' memory.
     void trim();
 
-    size_t length;
-    size_t stride; // the length rounded up, so that every row starts aligned as the first
-    size_t perBlock;
-    int rows = 0;
+    std::vector<Column> columns;
+    std::vector<unsigned char> message;
+    std::vector<const unsigned char*> starts;
+    size_t blockUsed = 0;
+    size_t blockSize = 0;
+    size_t firstRowOfBlock = 0;
     std::vector<std::unique_ptr<unsigned char[]>> blocks;
 };
 
@@ -87,7 +91,7 @@ private:
         // Off: fixed-length text keeps its trailing blanks.
         bool trimFixedChar = true;
     };
-    // The value's bytes in the row, or nullptr for NULL.
+    // The value's bytes in the kept row, or nullptr for NULL.
     const unsigned char* field(int row, int column, const Column** described) const;
 
     std::shared_ptr<const Data> data;

@@ -1,5 +1,6 @@
 #include "store/StationFile.h"
 
+#include "store/Connection.h"
 #include "store/TextCodec.h"
 
 #include <QDir>
@@ -106,6 +107,15 @@ StationFile readStationFile(const QStringList& folders) {
     throw StationFileError(QStringLiteral("Fichier %1 introuvable : cherché dans %2")
                                .arg(name, looked.join(QStringLiteral(", ")))
                                .toStdString());
+}
+
+StationFile findStationFile(const QString& workingFolder) {
+    return readStationFile(stationFileFolders(workingFolder));
+}
+
+void useStationDatabase(Connection& connection, const StationFile& file, const QString& user) {
+    connection.setDatabase(file.databaseSpecification);
+    connection.setUser(user);
 }
 
 } // namespace store

@@ -7,6 +7,8 @@
 
 namespace store {
 
+class Connection;
+
 // The station file could not be used; the message is shown to the receptionist.
 struct StationFileError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -41,5 +43,11 @@ QStringList stationFileFolders(const QString& workingFolder);
 // Reads the first station file found in the folders; when none has one, the message names every
 // folder looked in.
 StationFile readStationFile(const QStringList& folders);
+
+// What both programs read at start: the first station file of stationFileFolders(workingFolder).
+StationFile findStationFile(const QString& workingFolder);
+// Points the connection at the database the station file names, reached as `user` (the password
+// comes from the connection's password files); it is opened later.
+void useStationDatabase(Connection& connection, const StationFile& file, const QString& user);
 
 } // namespace store

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Every include of ours runs down the layers: app > ui > board/stats/room > announce/store/platform, and the
-# lower folders link no widgets. Fails with the offending lines.
+# Every include of ours runs down the layers: app > ui > station > board/stats/room >
+# announce/store/platform; station/ and the folders under it, board/ and platform/widgets/ aside,
+# link no widgets. Fails with the offending lines.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 allowed() {
     case $1 in
-    app) echo "app ui board stats room store announce platform resources" ;;
-    ui) echo "ui board stats room store announce platform resources" ;;
+    app) echo "app ui station board stats room store announce platform resources" ;;
+    ui) echo "ui station board stats room store announce platform resources" ;;
+    station) echo "station board stats room store announce platform/services resources" ;;
     board) echo "board store announce platform resources" ;;
     room) echo "room store announce platform/services resources" ;;
     announce) echo "announce platform/services resources" ;;
@@ -20,7 +22,7 @@ allowed() {
 }
 
 status=0
-for folder in app ui board stats room announce store platform/widgets platform/services resources; do
+for folder in app ui station board stats room announce store platform/widgets platform/services resources; do
     while IFS= read -r line; do
         target=${line#*#include \"}
         target=${target%%\"*}
@@ -37,7 +39,7 @@ for folder in app ui board stats room announce store platform/widgets platform/s
 done
 
 widgets='#include <Q(Widget|Label|Application|PushButton|ToolButton|Dialog|MessageBox|LineEdit|CalendarWidget|Painter)>'
-if grep -rnE "$widgets" store stats room announce platform/services --include='*.cpp' --include='*.h'; then
+if grep -rnE "$widgets" station store stats room announce platform/services --include='*.cpp' --include='*.h'; then
     echo "a widget in a folder that links no widgets"
     status=1
 fi

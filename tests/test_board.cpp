@@ -4,6 +4,7 @@
 #include "TestDatabase.h"
 #include "board/TileBoard.h"
 #include "platform/widgets/TileControl.h"
+#include "platform/widgets/TileSlots.h"
 #include "store/CallListStatements.h"
 #include "store/Connection.h"
 #include "store/Query.h"
@@ -127,20 +128,20 @@ void TestBoard::patientTileTexts() {
     for (int i = 0; i < board.patientTiles.tileCount(); ++i) {
         const Tile* tile = board.patientTiles.tile(i);
         QCOMPARE(tile->size(), TileSize::Large);
-        QCOMPARE(tile->text(3), tile->text(0));
+        QCOMPARE(tile->text(tileSlot::ticketAgain), tile->text(tileSlot::ticket));
         QCOMPARE(tile->textSlot(0).pointSize, 24);
         QVERIFY(tile->textSlot(0).bold);
         QCOMPARE(tile->textSlot(1).pointSize, 6);
         QVERIFY(!tile->textSlot(2).ownFont);
-        if (tile->text(1) == QLatin1String("02/03/2026020")) {
+        if (tile->text(tileSlot::visitCode) == QLatin1String("02/03/2026020")) {
             // A NULL colour: the board's default fill, not black under the black ticket.
             QCOMPARE(tile->gradientBeginColor(), defaultFill);
             QCOMPARE(tile->gradientEndColor(), defaultFill);
-            QCOMPARE(tile->text(2), QStringLiteral("Noël Jérôme"));
+            QCOMPARE(tile->text(tileSlot::patientName), QStringLiteral("Noël Jérôme"));
         }
-        if (tile->text(1) == QLatin1String("02/03/2026030"))
-            QCOMPARE(tile->text(2), QStringLiteral(" Zoé"));
-        if (tile->text(1) == QLatin1String("02/03/2026010"))
+        if (tile->text(tileSlot::visitCode) == QLatin1String("02/03/2026030"))
+            QCOMPARE(tile->text(tileSlot::patientName), QStringLiteral(" Zoé"));
+        if (tile->text(tileSlot::visitCode) == QLatin1String("02/03/2026010"))
             QCOMPARE(tile->gradientBeginColor(), QColor(255, 182, 193));
     }
     board.analysesOf(QStringLiteral("02/03/2026020"));
@@ -212,9 +213,9 @@ void TestBoard::namesAndKeysInEveryCharacterSet() {
     Board board(db, BoardKind::Waiting);
     board.board->rebuild();
     QCOMPARE(board.patientTiles.tileCount(), 1);
-    QCOMPARE(board.patientTiles.tile(0)->text(2), charSet == QLatin1String("NONE")
-                                                      ? QStringLiteral("Lefèvre Zoé")
-                                                      : QStringLiteral("Lefèvre Zoé"));
+    QCOMPARE(board.patientTiles.tile(0)->text(tileSlot::patientName),
+             charSet == QLatin1String("NONE") ? QStringLiteral("Lefèvre Zoé")
+                                              : QStringLiteral("Lefèvre Zoé"));
     QCOMPARE(board.analysesOf(QStringLiteral("02/03/2026001")), QStringList{"HÉMATO"});
 
     // The keys the tile carries are bound back by the validation and match the row.

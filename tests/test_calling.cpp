@@ -6,6 +6,7 @@
 #include "board/TileBoard.h"
 #include "platform/services/ConnectionHealth.h"
 #include "platform/widgets/TileControl.h"
+#include "platform/widgets/TileSlots.h"
 #include "store/CallsTable.h"
 #include "store/Connection.h"
 #include "store/Query.h"
@@ -96,9 +97,8 @@ private slots:
     void ticketNumber_data();
     void ticketNumber();
     void callShowsSpeaksServesAndSelectsAgain();
-    void secondCallWithoutPatientClickSelectsNothing();
-    void lastAnalysisOfAMiddlePatientSelectsTheNext();
-    void lastAnalysisOfTheLastPatientSelectsNothing();
+    void callSelectsThePatientAgainWhileItWaits_data();
+    void callSelectsThePatientAgainWhileItWaits();
     void ticketThatIsNoNumberIsShownOnlyThenValidated();
     void callWithTheDisplayClosed();
     void recall();
@@ -165,7 +165,7 @@ void TestCalling::callShowsSpeaksServesAndSelectsAgain() {
     QCOMPARE(station.mark("02/03/2026001", "HÉMATO"), QStringLiteral("True"));
     QCOMPARE(station.selectedPatient(), 0);
     QCOMPARE(station.shownAnalyses(), QStringList{"BIOCHIMIE"});
-    QCOMPARE(station.window->board().rememberedPatient(), -1);
+    QCOMPARE(station.window->station().board().rememberedPatient(), -1);
     QVERIFY(station.message().isEmpty());
 
     // The journal has the call, with the station's name.
@@ -176,39 +176,60 @@ void TestCalling::callShowsSpeaksServesAndSelectsAgain() {
              qPrintable(lines));
 }
 
-void TestCalling::secondCallWithoutPatientClickSelectsNothing() {
-    TestDatabase db({"calling_morning.sql"});
-    StationFixture station(db);
-    station.clickPatient(0);
-    QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
-    QCOMPARE(station.selectedPatient(), 0);
-    QVERIFY(station.clickAnalysis(QStringLiteral("BIOCHIMIE")));
-    QCOMPARE(station.selectedPatient(), -1);
-    QVERIFY(station.shownAnalyses().isEmpty());
-    QCOMPARE(station.patientTiles().tileCount(), 3);
+// After a call the board is built again and the patient clicked before is selected again while it
+// has analyses waiting, else none is.
+void TestCalling::callSelectsThePatientAgainWhileItWaits_data() {
+    QTest::addColumn<int>("patient");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("shownTicket");
+    QTest::addColumn<QStringList>("lastClips");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<int>("remembered");
+    // A second call without a patient click in between selects nothing.
+    QTest::newRow("second call without a patient click")
+        << 0 << QStringList{"HÉMATO", "BIOCHIMIE"} << QString() << QStringList() << -1
+        << QStringList() << -1;
+    QTest::newRow("last analysis of a middle patient")
+        << 1 << QStringList{"SÉROLOGIE"} << QStringLiteral("007") << clips({"TADKIRA", "FA7"}) << 1
+        << QStringList{"COAG"} << -2;
+    QTest::newRow("last analysis of the last patient")
+        << 3 << QStringList{"HÉMATO"} << QString() << clips({"TADKIRA", "FA300", "WA", "FA5"}) << -1
+        << QStringList() << -1;
 }
 
-void TestCalling::lastAnalysisOfAMiddlePatientSelectsTheNext() {
+void TestCalling::callSelectsThePatientAgainWhileItWaits() {
+    QFETCH(int, patient);
+    QFETCH(QStringList, calls);
+    QFETCH(QString, shownTicket);
+    QFETCH(QStringList, lastClips);
+    QFETCH(int, selected);
+    QFETCH(QStringList, shown);
+    QFETCH(int, remembered);
     TestDatabase db({"calling_morning.sql"});
     StationFixture station(db);
-    station.clickPatient(1);
-    QVERIFY(station.clickAnalysis(QStringLiteral("SÉROLOGIE")));
-    QCOMPARE(station.display->shownTicket(), QStringLiteral("007"));
-    QCOMPARE(station.player.clips, clips({"TADKIRA", "FA7"}));
-    QCOMPARE(station.selectedPatient(), 1);
-    QCOMPARE(station.patientTiles().tile(1)->text(0), QStringLiteral("A12"));
-    QCOMPARE(station.shownAnalyses(), QStringList{"COAG"});
-}
-
-void TestCalling::lastAnalysisOfTheLastPatientSelectsNothing() {
-    TestDatabase db({"calling_morning.sql"});
-    StationFixture station(db);
-    station.clickPatient(3);
-    QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
-    QCOMPARE(station.player.clips, clips({"TADKIRA", "FA300", "WA", "FA5"}));
-    QCOMPARE(station.patientTiles().tileCount(), 3);
-    QCOMPARE(station.selectedPatient(), -1);
-    QCOMPARE(station.window->board().rememberedPatient(), -1);
+    station.clickPatient(patient);
+    for (const QString& type : calls) {
+        station.player.clips.clear();
+        QVERIFY(station.clickAnalysis(type));
+        // Between two calls the patient is still selected.
+        if (&type != &calls.last())
+            QCOMPARE(station.selectedPatient(), patient);
+    }
+    if (!shownTicket.isEmpty())
+        QCOMPARE(station.display->shownTicket(), shownTicket);
+    if (!lastClips.isEmpty())
+        QCOMPARE(station.player.clips, lastClips);
+    QCOMPARE(station.selectedPatient(), selected);
+    QCOMPARE(station.shownAnalyses(), shown);
+    if (selected >= 0)
+        QCOMPARE(station.patientTiles().tile(selected)->text(tileSlot::ticket),
+                 QStringLiteral("A12"));
+    else
+        QCOMPARE(station.patientTiles().tileCount(), 3);
+    // -2: not looked at.
+    if (remembered != -2)
+        QCOMPARE(station.window->station().board().rememberedPatient(), remembered);
     QVERIFY(station.message().isEmpty());
 }
 
@@ -222,7 +243,7 @@ void TestCalling::ticketThatIsNoNumberIsShownOnlyThenValidated() {
     QCOMPARE(station.player.clips, noClips);
     QVERIFY(station.mark("02/03/2026003", "COAG").isEmpty());
     QVERIFY(!station.message().isEmpty());
-    QCOMPARE(station.window->board().rememberedPatient(), 2);
+    QCOMPARE(station.window->station().board().rememberedPatient(), 2);
 
     station.validatePatient();
     QCOMPARE(station.mark("02/03/2026003", "COAG"), QStringLiteral("True"));
@@ -266,7 +287,7 @@ void TestCalling::recall() {
     station.recall();
     QCOMPARE(station.display->shownTicket(), QStringLiteral("305"));
     QCOMPARE(station.player.clips, clips({"TADKIRA", "FA300", "WA", "FA5"}));
-    QCOMPARE(station.window->board().rememberedPatient(), -1);
+    QCOMPARE(station.window->station().board().rememberedPatient(), -1);
 }
 
 void TestCalling::recallWithAnEmptyBoardDoesNothing() {
@@ -301,7 +322,8 @@ void TestCalling::clicksDuringACallAreDropped() {
     TileControl* area = &station.analysisTiles();
     Tile* tile = nullptr;
     for (int i = 0; i < area->tileCount(); ++i)
-        if (area->tile(i)->group()->isVisible() && area->tile(i)->text(2) == "HÉMATO")
+        if (area->tile(i)->group()->isVisible() &&
+            area->tile(i)->text(tileSlot::analysisType) == "HÉMATO")
             tile = area->tile(i);
     QVERIFY(tile);
     const QPointF at = area->tileRect(tile).center();
@@ -312,6 +334,9 @@ void TestCalling::clicksDuringACallAreDropped() {
     QCoreApplication::processEvents();
     QCOMPARE(station.player.clips, clips({"TADKIRA", "FA1"}));
     QCOMPARE(station.selectedPatient(), 0);
+    // Taken during the call, the second click would have claimed the analysis once more and
+    // found it served: no such line.
+    QVERIFY2(!journalOf(db).contains(QStringLiteral("déjà appelé")), qPrintable(journalOf(db)));
 }
 
 void TestCalling::claimThatCannotRunCallsNobody() {
@@ -320,7 +345,7 @@ void TestCalling::claimThatCannotRunCallsNobody() {
     station.openDisplay();
     station.clickPatient(0);
     const QString shownBefore = station.display->shownTicket();
-    station.window->connection().close();
+    station.window->station().connection().close();
     QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
     // Nothing shown, nothing spoken, nothing served: the status bar says why.
     QCOMPARE(station.player.clips, noClips);
@@ -347,7 +372,7 @@ void TestCalling::failedValidationIsShownAndCanBeDoneLater() {
     QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
     // The review window put the analysis back; the database is then out of reach.
     setMark(db, "02/03/2026001", "HÉMATO", QString());
-    station.window->connection().close();
+    station.window->station().connection().close();
     station.validatePatient();
     QVERIFY(station.message().contains(QStringLiteral("NON marqué servi")));
     QVERIFY(station.mark("02/03/2026001", "HÉMATO").isEmpty());
@@ -390,7 +415,7 @@ void TestCalling::announcementThatFailsGivesTheClaimBack() {
     StationFixture station(db);
     station.openDisplay();
     QCOMPARE(station.tickets().at(patient), ticket);
-    const QString visit = station.patientTiles().tile(patient)->text(1);
+    const QString visit = station.patientTiles().tile(patient)->text(tileSlot::visitCode);
     int played = 0;
     station.player.duringPlay = [&] {
         if (played++ == failingClip)
@@ -481,7 +506,7 @@ void TestCalling::callLeftToTheRoom() {
     StationFixture station(db);
     station.openDisplay();
     QCOMPARE(station.tickets().at(patient), ticket);
-    const QString visit = station.patientTiles().tile(patient)->text(1);
+    const QString visit = station.patientTiles().tile(patient)->text(tileSlot::visitCode);
     station.clickPatient(patient);
     QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
 
@@ -584,18 +609,18 @@ void TestCalling::callDuringABuildSelectsThePatientOnTheFinishedBoard() {
     // during the build.
     bool called = false;
     QTimer::singleShot(0, [&] {
-        QVERIFY(station.window->board().isBuilding());
+        QVERIFY(station.window->station().board().isBuilding());
         station.clickPatient(0);
         called = station.clickAnalysis(QStringLiteral("HÉMATO"));
     });
     station.refresh();
     QVERIFY(called);
-    QVERIFY(!station.window->board().isBuilding());
+    QVERIFY(!station.window->station().board().isBuilding());
     QCOMPARE(station.mark("02/03/2026001", "HÉMATO"), QStringLiteral("True"));
     QCOMPARE(station.tickets().size(), 4);
     QCOMPARE(station.selectedPatient(), 0);
     QCOMPARE(station.shownAnalyses(), QStringList{"BIOCHIMIE"});
-    QCOMPARE(station.window->board().rememberedPatient(), -1);
+    QCOMPARE(station.window->station().board().rememberedPatient(), -1);
 }
 
 void TestCalling::journalThatCannotBeWrittenIsShownUntilItIsAgain_data() {

@@ -12,12 +12,15 @@
 #include "ui/StatisticsWindow.h"
 #include "ui/uF_liste_patient.h"
 
+#include <QApplication>
 #include <QChartView>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 
@@ -71,6 +74,7 @@ private slots:
     void feederCommands();
     void demoCallsMatchServedRows();
     void stationWritesOneRowPerCallRecallAndUnvalidation();
+    void reviewOpenedByItsButtonRecordsTheUnvalidation();
     void tableMadeWhileTheStationRunsIsFilled();
 };
 
@@ -330,9 +334,7 @@ void TestCallsTable::stationWritesOneRowPerCallRecallAndUnvalidation() {
     station.validatePatient();
     QCOMPARE(kindsWritten(db), (QStringList{"APPEL", "RAPPEL"}));
 
-    auto* review = new TF_liste_patient({station.window->connection(), QDate(2026, 3, 2),
-                                         [&station] { station.window->rebuildBoard(); }, nullptr,
-                                         &station.window->callsTable(), QStringLiteral("Accueil")});
+    auto* review = new TF_liste_patient(station.window->station());
     review->show();
     TileControl& served = *part<TileControl>(*review, "Categories");
     QVERIFY(served.tileCount() > 0);
@@ -342,6 +344,40 @@ void TestCallsTable::stationWritesOneRowPerCallRecallAndUnvalidation() {
     delete review;
     QCOMPARE(kindsWritten(db), (QStringList{"APPEL", "RAPPEL", "DEVALIDATION"}));
     QVERIFY(station.message().isEmpty());
+}
+
+// The review window as the receptionist opens it, by the list button of the main window, in its
+// modal run: the un-validation reaches the journal and the calls table.
+void TestCallsTable::reviewOpenedByItsButtonRecordsTheUnvalidation() {
+    TestDatabase db({"calling_morning.sql"});
+    db.execute(store::CallsTable::definition());
+    StationFixture station(db);
+    station.openDisplay();
+    station.clickPatient(0);
+    QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
+    bool unvalidated = false;
+    QTimer::singleShot(0, [&] {
+        auto* review = qobject_cast<TF_liste_patient*>(QApplication::activeModalWidget());
+        QVERIFY(review);
+        TileControl& served = *part<TileControl>(*review, "Categories");
+        QVERIFY(served.tileCount() > 0);
+        clickTile(served, served.tile(0));
+        unvalidated =
+            clickAnalysis(*part<TileControl>(*review, "Liste_ANA"), QStringLiteral("HÉMATO"));
+        QTest::mouseClick(part<QToolButton>(*review, "cxButton2"), Qt::LeftButton);
+        QTest::mouseClick(part<QToolButton>(*review, "cxButton1"), Qt::LeftButton);
+    });
+    QTest::mouseClick(part<QToolButton>(*station.window, "cxButton5"), Qt::LeftButton);
+    QVERIFY(unvalidated);
+    QCOMPARE(kindsWritten(db), (QStringList{"APPEL", "DEVALIDATION"}));
+    QFile journal(QDir(db.folder()).filePath(QStringLiteral("journal/appels.log")));
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(journal.readAll());
+    QVERIFY2(
+        lines.contains(QStringLiteral("| Accueil | dévalidation | ticket 1 | HÉMATO | remis en "
+                                      "attente")),
+        qPrintable(lines));
+    QCOMPARE(station.mark(QStringLiteral("02/03/2026001"), QStringLiteral("HÉMATO")), QString());
 }
 
 // A lab runs create-calls while its stations run: their next calls are recorded, no restart.

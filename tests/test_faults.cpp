@@ -180,7 +180,7 @@ void TestFaults::attachmentKilledUnderTheStation() {
     const QStringList before = allMarks(db);
     int attachment = 0;
     {
-        store::Query id(station.window->connection(),
+        store::Query id(station.window->station().connection(),
                         {QStringLiteral("select cast(current_connection as integer) as ID from "
                                         "rdb$database")});
         id.open();

@@ -3,6 +3,7 @@
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/StatusBar.h"
 #include "platform/widgets/TileControl.h"
+#include "platform/widgets/TileSlots.h"
 
 #include <QFile>
 #include <QImage>
@@ -58,10 +59,10 @@ QImage reviewTicket(const QString& ticket, bool bold) {
     tile->setSize(TileSize::Large);
     tile->setGradientBeginColor(Qt::white);
     tile->setGradientEndColor(Qt::white);
-    tile->setText(0, ticket);
-    tile->setTextFontSize(0, 24);
-    tile->setTextBold(0, bold);
-    tile->setTextPlacement(0, TilePlacement::MiddleCenter);
+    tile->setText(tileSlot::ticket, ticket);
+    tile->setTextFontSize(tileSlot::ticket, 24);
+    tile->setTextBold(tileSlot::ticket, bold);
+    tile->setTextPlacement(tileSlot::ticket, TilePlacement::MiddleCenter);
     return area.grab().toImage();
 }
 

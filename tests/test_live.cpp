@@ -29,8 +29,10 @@ private slots:
     void reviewWindowFollowsToo();
     void rebuildAskedDuringACallWaitsForItsEnd();
     void checkWaitsWhileABoardIsBusy();
+    void checkReadsOnAnAttachmentOfItsOwn();
     void analysisClickDuringAnAutomaticRebuild_data();
     void analysisClickDuringAnAutomaticRebuild();
+    void lostLinkGoesOfflineAndComesBackByItself_data();
     void lostLinkGoesOfflineAndComesBackByItself();
     void callAcrossAServerRestart_data();
     void callAcrossAServerRestart();
@@ -50,7 +52,7 @@ std::unique_ptr<TestDatabase> morningOnServer(bool withTrigger) {
     if (withTrigger) {
         store::Connection connection;
         db->connect(connection);
-        store::changeTrigger::install(connection);
+        store::callListTrigger.install(connection);
     }
     return db;
 }
@@ -73,7 +75,7 @@ void feedVisit(const TestDatabase& db, const QString& ticket) {
 
 // Events need the server's auxiliary port to reach this process.
 bool skipWithoutEvents(StationFixture& station) {
-    return !station.window->live().usesEvents();
+    return !station.window->station().live().usesEvents();
 }
 
 } // namespace
@@ -92,7 +94,7 @@ void TestLive::feederVisitAppearsWithoutAKey() {
     const auto db = morningOnServer(withTrigger);
     StationFixture a(*db);
     StationFixture b(*db);
-    QCOMPARE(a.window->live().usesEvents(), withTrigger && !skipWithoutEvents(a));
+    QCOMPARE(a.window->station().live().usesEvents(), withTrigger && !skipWithoutEvents(a));
     if (withTrigger && skipWithoutEvents(a))
         QSKIP("the running server delivers no events here (auxiliary port); a fresh "
               "scripts/test.sh run sets RemoteAuxPort");
@@ -115,16 +117,16 @@ void TestLive::servedElsewhereLeavesTheBoardAndTheSelectionStays() {
               "scripts/test.sh run sets RemoteAuxPort");
     a.clickPatient(2);
     QCOMPARE(a.shownAnalyses(), QStringList{"COAG"});
-    const int rebuildsBefore = a.window->live().automaticRebuilds();
+    const int rebuildsBefore = a.window->station().live().automaticRebuilds();
 
     b.clickPatient(1);
     QVERIFY(b.clickAnalysis(QStringLiteral("SÉROLOGIE")));
     QTRY_COMPARE_WITH_TIMEOUT(a.tickets(), (QStringList{"1", "A12", "305"}), eventDeadlineMs);
-    QVERIFY(a.window->live().automaticRebuilds() > rebuildsBefore);
+    QVERIFY(a.window->station().live().automaticRebuilds() > rebuildsBefore);
     // Found again by its visit code: the patient moved up one place.
     QCOMPARE(a.selectedPatient(), 1);
     QCOMPARE(a.shownAnalyses(), QStringList{"COAG"});
-    QCOMPARE(a.window->board().rememberedPatient(), 1);
+    QCOMPARE(a.window->station().board().rememberedPatient(), 1);
 }
 
 void TestLive::reviewWindowFollowsToo() {
@@ -175,11 +177,11 @@ void TestLive::rebuildAskedDuringACallWaitsForItsEnd() {
         if (!ticketsDuringTheCall.isEmpty())
             return;
         feedVisit(*db, QStringLiteral("43"));
-        QObject::connect(&a.window->live(), &LiveBoard::rebuilt, [&] {
-            if (a.window->calls().busy())
+        QObject::connect(&a.window->station().live(), &LiveBoard::rebuilt, [&] {
+            if (a.window->station().calls().busy())
                 rebuiltDuringTheCall = true;
         });
-        a.window->live().requestRebuild();
+        a.window->station().live().requestRebuild();
         QTest::qWait(2 * LiveBoard::deferMs);
         ticketsDuringTheCall = a.tickets();
     };
@@ -188,7 +190,7 @@ void TestLive::rebuildAskedDuringACallWaitsForItsEnd() {
     QVERIFY(!rebuiltDuringTheCall);
     // The call's own rebuild already shows the new visit; the deferred one follows it.
     QCOMPARE(a.tickets(), (QStringList{"1", "007", "A12", "305", "43"}));
-    QTRY_VERIFY(!a.window->live().rebuildPending());
+    QTRY_VERIFY(!a.window->station().live().rebuildPending());
     QCOMPARE(a.shownAnalyses(), QStringList{"BIOCHIMIE"});
 }
 
@@ -197,7 +199,7 @@ void TestLive::checkWaitsWhileABoardIsBusy() {
     const auto db = morningOnServer(false);
     store::Connection connection;
     db->connect(connection);
-    LiveBoard live({&connection, {}, {}, {}});
+    LiveBoard live({&connection, {}, {}});
     bool busy = false;
     int checksOfTheDate = 0;
     int rebuilds = 0;
@@ -219,6 +221,41 @@ void TestLive::checkWaitsWhileABoardIsBusy() {
     // change made meanwhile.
     busy = false;
     QTRY_VERIFY_WITH_TIMEOUT(rebuilds == 1, 10 * LiveBoard::deferMs);
+}
+
+// The check reads every row of the day: on the window's attachment it held the window thread for
+// the whole statement. The window's attachment only answers pings.
+void TestLive::checkReadsOnAnAttachmentOfItsOwn() {
+    const auto db = morningOnServer(false);
+    store::Connection connection;
+    db->connect(connection);
+    LiveBoard live({&connection, {}, {}});
+    int rebuilds = 0;
+    live.follow({[] { return morning; }, [] { return false; }, [&] { ++rebuilds; }});
+    live.start();
+    QVERIFY(!live.usesEvents());
+    feedVisit(*db, QStringLiteral("46"));
+    // The first answer is the reference: on a loaded machine it may be read after that change.
+    if (!QTest::qWaitFor([&] { return rebuilds == 1; }, LiveBoard::checkPeriodMs + 3000)) {
+        feedVisit(*db, QStringLiteral("47"));
+        QTRY_VERIFY_WITH_TIMEOUT(rebuilds == 1, LiveBoard::checkPeriodMs + 3000);
+    }
+    QVERIFY(live.checksRun() >= 2);
+
+    // The statements prepared on each attachment, as the server lists them (the name is split so
+    // that this statement does not count itself).
+    store::Query prepared(connection,
+                          {QStringLiteral("select count(*) as N from MON$STATEMENTS where "
+                                          "MON$SQL_TEXT containing 'ROWS' || '_SEEN' and "
+                                          "MON$ATTACHMENT_ID = CURRENT_CONNECTION")});
+    prepared.open();
+    QCOMPARE(prepared.fieldText("N"), QStringLiteral("0"));
+    store::Query elsewhere(connection,
+                           {QStringLiteral("select count(*) as N from MON$STATEMENTS where "
+                                           "MON$SQL_TEXT containing 'ROWS' || '_SEEN' and "
+                                           "MON$ATTACHMENT_ID <> CURRENT_CONNECTION")});
+    elsewhere.open();
+    QCOMPARE(elsewhere.fieldText("N"), QStringLiteral("1"));
 }
 
 void TestLive::analysisClickDuringAnAutomaticRebuild_data() {
@@ -249,10 +286,10 @@ void TestLive::analysisClickDuringAnAutomaticRebuild() {
     feedVisit(*db, QStringLiteral("46"));
     bool clickedDuringTheRebuild = false;
     QTimer::singleShot(0, [&] {
-        clickedDuringTheRebuild = a.window->board().isBuilding();
+        clickedDuringTheRebuild = a.window->station().board().isBuilding();
         QVERIFY(a.clickAnalysis(QStringLiteral("HÉMATO")));
     });
-    a.window->live().requestRebuild();
+    a.window->station().live().requestRebuild();
     QVERIFY(clickedDuringTheRebuild);
     QVERIFY(a.tickets().contains(QStringLiteral("46")));
     if (message.isEmpty())
@@ -264,10 +301,17 @@ void TestLive::analysisClickDuringAnAutomaticRebuild() {
     QCOMPARE(a.callState().lastCall.has_value(), !servedElsewhereFirst);
 }
 
+void TestLive::lostLinkGoesOfflineAndComesBackByItself_data() {
+    QTest::addColumn<bool>("withTrigger");
+    QTest::newRow("trigger") << true;
+    QTest::newRow("periodic check") << false;
+}
+
 void TestLive::lostLinkGoesOfflineAndComesBackByItself() {
-    const auto db = morningOnServer(true);
+    QFETCH(bool, withTrigger);
+    const auto db = morningOnServer(withTrigger);
     StationFixture a(*db);
-    const bool events = a.window->live().usesEvents();
+    const bool events = a.window->station().live().usesEvents();
     auto* indicator = part<QLabel>(*a.window, "onlineIndicator");
     QCOMPARE(indicator->text(), QStringLiteral("● En ligne"));
 
@@ -276,17 +320,18 @@ void TestLive::lostLinkGoesOfflineAndComesBackByItself() {
     db->connect(admin);
     admin.executeImmediate(QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> "
                                           "CURRENT_CONNECTION and MON$SYSTEM_FLAG = 0"));
-    QTRY_VERIFY_WITH_TIMEOUT(!a.window->live().isOnline(), LiveBoard::pingPeriodMs + 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.window->station().live().isOnline(),
+                             LiveBoard::pingPeriodMs + 5000);
     QVERIFY(a.message().startsWith(QStringLiteral("Hors ligne depuis ")));
     QVERIFY(a.message().contains(QStringLiteral("nouvelle tentative…")));
     QCOMPARE(indicator->text(), QStringLiteral("● Hors ligne"));
     QCOMPARE(a.tickets(), (QStringList{"1", "007", "A12", "305"}));
 
     feedVisit(*db, QStringLiteral("44"));
-    QTRY_VERIFY_WITH_TIMEOUT(a.window->live().isOnline(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.window->station().live().isOnline(), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(a.tickets(), (QStringList{"1", "007", "A12", "305", "44"}), 5000);
     QCOMPARE(indicator->text(), QStringLiteral("● En ligne"));
-    QCOMPARE(a.window->live().usesEvents(), events);
+    QCOMPARE(a.window->station().live().usesEvents(), events);
     // Registered again: the next visit arrives without a key either.
     feedVisit(*db, QStringLiteral("45"));
     QTRY_VERIFY_WITH_TIMEOUT(a.tickets().contains(QStringLiteral("45")),
@@ -316,7 +361,8 @@ void TestLive::callAcrossAServerRestart() {
 
     server.reset();
     if (wentOffline) {
-        QTRY_VERIFY_WITH_TIMEOUT(!a.window->live().isOnline(), LiveBoard::pingPeriodMs + 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!a.window->station().live().isOnline(),
+                                 LiveBoard::pingPeriodMs + 5000);
         const QString shown = a.display->shownTicket();
         a.clickPatient(0);
         QVERIFY(a.clickAnalysis(QStringLiteral("HÉMATO")));
@@ -337,7 +383,7 @@ void TestLive::callAcrossAServerRestart() {
     QCOMPARE(a.player.clips, (QStringList{"TADKIRA", "FA1"}));
     QCOMPARE(a.mark(QStringLiteral("02/03/2026001"), QStringLiteral("HÉMATO")),
              QStringLiteral("True"));
-    QVERIFY(a.window->live().isOnline());
+    QVERIFY(a.window->station().live().isOnline());
 }
 
 STATION_TEST_MAIN(TestLive)

@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/TileControl.h"
+#include "platform/widgets/TileSlots.h"
 #include "ui/uF_liste_patient.h"
 #include "ui/u_LISTE_TIRVO.h"
 
@@ -19,17 +20,18 @@ const QDate today(2026, 3, 2);
 const QStringList servedCalls = {"served_calls.sql"};
 
 // A fixture database and a station that went through its start on it.
-struct Station {
+struct ReviewStation {
     TestDatabase db;
     StationFixture fixture;
     TLISTE_TIRVO& main;
 
-    explicit Station(const QStringList& fixtures, const QString& charSet = QStringLiteral("UTF8"))
+    explicit ReviewStation(const QStringList& fixtures,
+                           const QString& charSet = QStringLiteral("UTF8"))
         : db(fixtures, false, charSet), fixture(db), main(*fixture.window) {}
 
     // The served mark of one call-list row, read afresh.
     QString valide(int row) {
-        store::Query query(main.connection(),
+        store::Query query(main.station().connection(),
                            {"select VALIDE from LISTE_TIRVO where NUM_TIRVO = :NUM_TIRVO"});
         query.bindInteger(0, row);
         query.open();
@@ -37,12 +39,9 @@ struct Station {
     }
 };
 
-// A review window made the way the list button makes it: on the station's connection, opening on
-// its today, rebuilding its main board after an un-validation.
-TF_liste_patient* reviewWindow(Station& station) {
-    return new TF_liste_patient({station.main.connection(), station.main.today(),
-                                 [&station] { station.main.rebuildBoard(); }},
-                                &station.main);
+// A review window made the way the list button makes it, on the station.
+TF_liste_patient* reviewWindow(ReviewStation& station) {
+    return new TF_liste_patient(station.main.station(), &station.main);
 }
 
 // A review window shown the way the list button shows it, minus the modal loop; deleted with the
@@ -50,7 +49,7 @@ TF_liste_patient* reviewWindow(Station& station) {
 struct ShownWindow {
     QPointer<TF_liste_patient> window;
 
-    explicit ShownWindow(Station& station) : window(reviewWindow(station)) { window->show(); }
+    explicit ShownWindow(ReviewStation& station) : window(reviewWindow(station)) { window->show(); }
     ~ShownWindow() { delete window.data(); }
     TF_liste_patient* operator->() const { return window.data(); }
 
@@ -73,7 +72,7 @@ int shownGroupCount(const TileControl& area) {
 
 Tile* patientTile(const TileControl& area, const QString& ticket) {
     for (int i = 0; i < area.tileCount(); ++i)
-        if (area.tile(i)->text(0) == ticket)
+        if (area.tile(i)->text(tileSlot::ticket) == ticket)
             return area.tile(i);
     return nullptr;
 }
@@ -86,7 +85,7 @@ void pickAnalysis(const ShownWindow& window, const QString& ticket, const QStrin
     const int shown = patient->userData().value<PatientTileKeys>().analysisGroup;
     const TileGroup* group = window.analyses().group(shown);
     for (int t = 0; t < group->tileCount(); ++t) {
-        if (group->tile(t)->text(2) == type) {
+        if (group->tile(t)->text(tileSlot::analysisType) == type) {
             clickTile(window.analyses(), group->tile(t));
             return;
         }
@@ -95,7 +94,7 @@ void pickAnalysis(const ShownWindow& window, const QString& ticket, const QStrin
 }
 
 // The analyses the main board shows once the patient's tile is clicked; empty without a tile.
-QStringList mainBoardAnalyses(Station& station, const QString& ticket) {
+QStringList mainBoardAnalyses(ReviewStation& station, const QString& ticket) {
     Tile* patient = patientTile(station.fixture.patientTiles(), ticket);
     if (!patient)
         return {};
@@ -139,7 +138,7 @@ void TestReview::boardAfterABuild() {
     QFETCH(QDate, date);
     QFETCH(QStringList, patients);
     QFETCH(QStringList, firstPatientAnalyses);
-    Station station(servedCalls);
+    ReviewStation station(servedCalls);
     // The window opens on today, whatever the main window's working date.
     part<DateEdit>(station.main, "cxDateEdit2")->setDate(QDate(2026, 3, 1));
     ShownWindow window(station);
@@ -161,7 +160,7 @@ void TestReview::boardAfterABuild() {
 }
 
 void TestReview::patientClickShowsItsAnalysesAndKeepsTheSelection() {
-    Station station(servedCalls);
+    ReviewStation station(servedCalls);
     ShownWindow window(station);
     QCOMPARE(window.visitLabel()->text(), QStringLiteral("0"));
     QCOMPARE(window.analysisLabel()->text(), QStringLiteral("0"));
@@ -218,7 +217,7 @@ void TestReview::unvalidate() {
     QFETCH(QStringList, shownAfter);
     QFETCH(QStringList, todayAfter);
     QFETCH(QStringList, mainBoardAfter);
-    Station station(servedCalls);
+    ReviewStation station(servedCalls);
     QVERIFY(!patientTile(station.fixture.patientTiles(), ticket) ||
             !mainBoardAnalyses(station, ticket).contains(type));
     ShownWindow window(station);
@@ -245,7 +244,7 @@ void TestReview::unvalidate() {
 
 void TestReview::unvalidateMatchesSingleByteKeysByTheirBytes() {
     // Both analysis types read "HÉMATO"; only the bytes of the clicked one name its row.
-    Station station({"served_single_byte.sql"}, QStringLiteral("NONE"));
+    ReviewStation station({"served_single_byte.sql"}, QStringLiteral("NONE"));
     ShownWindow window(station);
     QCOMPARE(shownAnalyses(window.analyses()), (QStringList{"HÉMATO", "HÉMATO"}));
     for (int first = 0; first < 2; ++first) {
@@ -262,7 +261,7 @@ void TestReview::unvalidateMatchesSingleByteKeysByTheirBytes() {
 }
 
 void TestReview::unvalidateBeforeAnyClickSendsNothingButRebuildsBothBoards() {
-    Station station(servedCalls);
+    ReviewStation station(servedCalls);
     ShownWindow window(station);
     // What other stations changed meanwhile shows once the button rebuilds both boards.
     station.db.execute(QStringLiteral(
@@ -282,7 +281,7 @@ void TestReview::unvalidateBeforeAnyClickSendsNothingButRebuildsBothBoards() {
 }
 
 void TestReview::inputDuringUnvalidationIsDropped() {
-    Station station(servedCalls);
+    ReviewStation station(servedCalls);
     QVERIFY(station.fixture.patientTiles().tileCount() >
             0); // its rebuild lets the message loop run
     ShownWindow window(station);
@@ -305,7 +304,7 @@ void TestReview::inputDuringUnvalidationIsDropped() {
 }
 
 void TestReview::reopenedWindowStartsAfresh() {
-    Station station(servedCalls);
+    ReviewStation station(servedCalls);
     {
         ShownWindow window(station);
         pickAnalysis(window, "2", "HÉMATO");
@@ -339,7 +338,7 @@ void TestReview::destroyedWhenClosed_data() {
 
 void TestReview::destroyedWhenClosed() {
     QFETCH(QString, how);
-    Station station(servedCalls);
+    ReviewStation station(servedCalls);
     QPointer<TF_liste_patient> seen;
     bool modal = false;
     int patientsShown = 0;
@@ -354,9 +353,7 @@ void TestReview::destroyedWhenClosed() {
             QTest::mouseClick(part<QToolButton>(*seen, "cxButton1"), Qt::LeftButton);
     });
     if (how == "open") {
-        TF_liste_patient::open({station.main.connection(), station.main.today(),
-                                [&station] { station.main.rebuildBoard(); }},
-                               &station.main);
+        TF_liste_patient::open(station.main.station(), &station.main);
     } else {
         reviewWindow(station)->exec();
     }
@@ -366,7 +363,7 @@ void TestReview::destroyedWhenClosed() {
 }
 
 void TestReview::escapeDoesNotClose() {
-    Station station(servedCalls);
+    ReviewStation station(servedCalls);
     ShownWindow window(station);
     QVERIFY(QTest::qWaitForWindowExposed(window.window.data()));
     QTest::keyClick(window.window.data(), Qt::Key_Escape);
@@ -375,7 +372,7 @@ void TestReview::escapeDoesNotClose() {
 }
 
 void TestReview::layoutOfTheReviewWindow() {
-    Station station(servedCalls);
+    ReviewStation station(servedCalls);
     ShownWindow window(station);
     QCOMPARE(window->windowTitle(), QStringLiteral("Liste TIRVO"));
     QCOMPARE(window->size(), QSize(856, 580));

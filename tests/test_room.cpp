@@ -303,9 +303,9 @@ private slots:
         {
             store::Connection connection;
             db->connect(connection);
-            QCOMPARE(store::callsTrigger::installed(connection), true);
+            QCOMPARE(store::callsTableTrigger.installed(connection), true);
             if (!withTrigger)
-                store::callsTrigger::remove(connection);
+                store::callsTableTrigger.remove(connection);
         }
         takeCapture();
         Room room(db->specification());

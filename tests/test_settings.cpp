@@ -12,9 +12,12 @@ class TestSettings : public QObject {
 
 private:
     QTemporaryDir work;
+    int written = 0;
 
     QString writeIni(const QByteArray& content) {
-        const QString path = work.filePath(QStringLiteral("appel.ini"));
+        // A new file each time: QSettings keeps a file it has read while its size and time
+        // look the same, and two cases of one size can be written within the same second.
+        const QString path = work.filePath(QStringLiteral("appel-%1.ini").arg(++written));
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         file.write(content);
@@ -85,6 +88,45 @@ private slots:
         QCOMPARE(loaded.settings.device, QStringLiteral("plughw:1,0"));
         QCOMPARE(loaded.settings.where, AnnounceWhere::Room);
         QCOMPARE(loaded.settings.databaseUser, QStringLiteral("poste1"));
+    }
+
+    // The room's web options: read when valid, their default with a problem when not.
+    void roomWebSettings_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("problemKey");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("clients");
+        QTest::addColumn<bool>("voice");
+        QTest::newRow("defaults") << QByteArray() << QString() << 0 << "127.0.0.1" << 50 << false;
+        QTest::newRow("lab network")
+            << QByteArray(
+                   "[room]\nwebPort=8080\nwebAddress=0.0.0.0\nwebClients=12\nwebVoice=true\n")
+            << QString() << 8080 << "0.0.0.0" << 12 << true;
+        QTest::newRow("ipv6") << QByteArray("[room]\nwebAddress=::\n") << QString() << 0
+                              << "::" << 50 << false;
+        QTest::newRow("host name") << QByteArray("[room]\nwebAddress=salle.local\n")
+                                   << "room/webAddress" << 0 << "127.0.0.1" << 50 << false;
+        QTest::newRow("port too large") << QByteArray("[room]\nwebPort=70000\n") << "room/webPort"
+                                        << 0 << "127.0.0.1" << 50 << false;
+        QTest::newRow("no clients") << QByteArray("[room]\nwebClients=0\n") << "room/webClients"
+                                    << 0 << "127.0.0.1" << 50 << false;
+        QTest::newRow("voice yes") << QByteArray("[room]\nwebVoice=oui\n") << "room/webVoice" << 0
+                                   << "127.0.0.1" << 50 << false;
+    }
+    void roomWebSettings() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, problemKey);
+        const LoadedRoomSettings loaded =
+            loadRoomSettings(writeIni(content + "[announce]\nchime=true\n"));
+        QCOMPARE(loaded.problems.size(), problemKey.isEmpty() ? 0 : 1);
+        if (!problemKey.isEmpty())
+            QVERIFY2(loaded.problems.first().contains(problemKey),
+                     qPrintable(loaded.problems.first()));
+        QTEST(loaded.room.webPort, "port");
+        QTEST(loaded.room.webAddress, "address");
+        QTEST(loaded.room.webClients, "clients");
+        QTEST(loaded.room.webVoice, "voice");
     }
 
     void badValueFallsBackToItsDefault_data() {

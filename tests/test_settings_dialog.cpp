@@ -74,7 +74,8 @@ private slots:
     void withoutAFileNothingChanges() {
         Recorder player;
         QWidget window;
-        StationOptions options(player, ini, &window);
+        SettingsInUse inUse(player, ini);
+        StationOptions options(inUse, &window);
         TFAfficher_Numero display;
         options.attachDisplay(&display);
         QVERIFY(options.problems().isEmpty());
@@ -93,7 +94,8 @@ private slots:
                        "device=lab\n");
         Recorder player;
         QWidget window;
-        StationOptions options(player, ini, &window);
+        SettingsInUse inUse(player, ini);
+        StationOptions options(inUse, &window);
         TFAfficher_Numero display;
         options.attachDisplay(&display);
         QVERIFY(!display.recentCallsStrip().isHidden());
@@ -109,7 +111,8 @@ private slots:
         writeFile(ini, "[announce]\nlanguage=en\nleadInMs=9000\n");
         Recorder player;
         QWidget window;
-        StationOptions options(player, ini, &window);
+        SettingsInUse inUse(player, ini);
+        StationOptions options(inUse, &window);
         TFAfficher_Numero display;
         options.attachDisplay(&display);
         QCOMPARE(options.problems().size(), 2);
@@ -149,7 +152,8 @@ private slots:
                        "speakDesk=true\n");
         Recorder player;
         QWidget window;
-        StationOptions options(player, ini, &window);
+        SettingsInUse inUse(player, ini);
+        StationOptions options(inUse, &window);
         QPointer<SettingsDialog> dialog = options.openDialog();
         dialog->chime->setChecked(true);
         dialog->buttons->button(QDialogButtonBox::Save)->click();
@@ -165,7 +169,8 @@ private slots:
     void roomVoiceRefusedWhileTheRoomCannotHear() {
         Recorder player;
         QWidget window;
-        StationOptions options(player, ini, &window);
+        SettingsInUse inUse(player, ini);
+        StationOptions options(inUse, &window);
         QString why = QStringLiteral("La table des appels TIRVO_APPELS n'existe pas.");
         int asked = 0;
         options.setRoomCheck([&] {
@@ -204,7 +209,8 @@ private slots:
     void cancelKeepsEverything() {
         Recorder player;
         QWidget window;
-        StationOptions options(player, ini, &window);
+        SettingsInUse inUse(player, ini);
+        StationOptions options(inUse, &window);
         QPointer<SettingsDialog> dialog = options.openDialog();
         dialog->chime->setChecked(true);
         dialog->buttons->button(QDialogButtonBox::Cancel)->click();
@@ -217,7 +223,8 @@ private slots:
         QVERIFY(QDir().mkpath(ini)); // a folder where the file should be
         Recorder player;
         QWidget window;
-        StationOptions options(player, ini, &window);
+        SettingsInUse inUse(player, ini);
+        StationOptions options(inUse, &window);
         QPointer<SettingsDialog> dialog = options.openDialog();
         dialog->buttons->button(QDialogButtonBox::Save)->click();
         QVERIFY(dialog);
@@ -230,7 +237,8 @@ private slots:
     void testButtonSpeaksWithTheDialogsSettings() {
         Recorder player;
         QWidget window;
-        StationOptions options(player, ini, &window);
+        SettingsInUse inUse(player, ini);
+        StationOptions options(inUse, &window);
         SettingsDialog* dialog = options.openDialog();
         dialog->chime->setChecked(true);
         dialog->language->setCurrentIndex(dialog->language->findText(QStringLiteral("Français")));
@@ -252,7 +260,8 @@ private slots:
         writeRecordings(folder.path());
         Recorder player;
         QWidget window;
-        StationOptions options(player, ini, &window);
+        SettingsInUse inUse(player, ini);
+        StationOptions options(inUse, &window);
         SettingsDialog* dialog = options.openDialog();
         QCOMPARE(dialog->recordingFiles->count(), 0);
         dialog->recordings->setText(folder.path());
@@ -274,7 +283,8 @@ private slots:
         auto* logo = new QLabel(QStringLiteral("logo"), &window);
         logo->setGeometry(0, 0, 70, 45);
         window.resize(400, 300);
-        StationOptions options(player, ini, &window);
+        SettingsInUse inUse(player, ini);
+        StationOptions options(inUse, &window);
         installLogoMenu(&window, logo,
                         {{QStringLiteral("Réglages…"), QKeySequence(QStringLiteral("Ctrl+Alt+R")),
                           [&options] { options.openDialog(); }}});
@@ -308,7 +318,8 @@ private slots:
         writeRecordings(folder.path());
         Recorder player;
         QWidget window;
-        StationOptions options(player, ini, &window);
+        SettingsInUse inUse(player, ini);
+        StationOptions options(inUse, &window);
         SettingsDialog* dialog = options.openDialog();
         dialog->recordings->setText(folder.path());
         emit dialog->recordings->editingFinished();

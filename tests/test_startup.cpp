@@ -52,16 +52,16 @@ void TestStartup::reachesReadyOnAGoodStationFile() {
     writeStationFile(db.folder(), {"poste", "  Accueil 2  ", "", "  " + db.specification() + " "});
     TLISTE_TIRVO window(environmentIn(db.folder()));
     ExceptionRoute route(window);
-    QCOMPARE(window.startState(), TLISTE_TIRVO::StartState::WaitingForStart);
+    QCOMPARE(window.station().startState(), Station::StartState::WaitingForStart);
     fireStartTimer(window);
-    QCOMPARE(window.startState(), TLISTE_TIRVO::StartState::Ready);
-    QVERIFY(window.connection().isOpen());
-    QVERIFY(window.connection().autoCommit());
+    QCOMPARE(window.station().startState(), Station::StartState::Ready);
+    QVERIFY(window.station().connection().isOpen());
+    QVERIFY(window.station().connection().autoCommit());
     QCOMPARE(part<StatusBar>(window, "dxStatusBar1")->panelText(4),
              QStringLiteral("  Accueil 2  "));
     QCOMPARE(part<DateEdit>(window, "cxDateEdit2")->value(), QDateTime(workingDay, QTime(0, 0)));
-    QVERIFY(window.waitingPatients().has_value());
-    QCOMPARE(window.waitingPatients()->count(), 3);
+    QVERIFY(window.station().board().patientRows().has_value());
+    QCOMPARE(window.station().board().patientRows()->count(), 3);
     QVERIFY(window.message().isEmpty());
     QVERIFY(!part<QTimer>(window, "Timer1")->isActive());
 }
@@ -95,12 +95,12 @@ void TestStartup::staysInertWhenAStepFails() {
     TLISTE_TIRVO window(environmentIn(folder.path()));
     ExceptionRoute route(window);
     fireStartTimer(window);
-    QCOMPARE(window.startState(), TLISTE_TIRVO::StartState::Inert);
-    QCOMPARE(window.connection().isOpen(), connects);
+    QCOMPARE(window.station().startState(), Station::StartState::Inert);
+    QCOMPARE(window.station().connection().isOpen(), connects);
     QVERIFY(!window.message().isEmpty());
     QCOMPARE(part<StatusBar>(window, "dxStatusBar1")->panelText(4).isEmpty(), !connects);
     QCOMPARE(part<DateEdit>(window, "cxDateEdit2")->isEmpty(), !connects);
-    QVERIFY(!window.waitingPatients().has_value());
+    QVERIFY(!window.station().board().patientRows().has_value());
 }
 
 void TestStartup::refreshRetriesTheStartUntilReady() {
@@ -108,18 +108,18 @@ void TestStartup::refreshRetriesTheStartUntilReady() {
     TLISTE_TIRVO window(environmentIn(db.folder()));
     ExceptionRoute route(window);
     fireStartTimer(window);
-    QCOMPARE(window.startState(), TLISTE_TIRVO::StartState::Inert);
+    QCOMPARE(window.station().startState(), Station::StartState::Inert);
 
     writeStationFile(db.folder(), {"poste", "Accueil", "", db.specification()});
     QTest::mouseClick(part<QPushButton>(window, "cxButton3"), Qt::LeftButton);
-    QCOMPARE(window.startState(), TLISTE_TIRVO::StartState::Ready);
+    QCOMPARE(window.station().startState(), Station::StartState::Ready);
     QVERIFY(window.message().isEmpty());
 
     // A link that broke is made again by the next refresh.
-    window.connection().markLost();
+    window.station().connection().markLost();
     QTest::mouseClick(part<QPushButton>(window, "cxButton3"), Qt::LeftButton);
-    QVERIFY(window.connection().isOpen());
-    QCOMPARE(window.waitingPatients()->count(), 3);
+    QVERIFY(window.station().connection().isOpen());
+    QCOMPARE(window.station().board().patientRows()->count(), 3);
 }
 
 void TestStartup::startTimerIsArmedForOneSecond() {
@@ -128,7 +128,7 @@ void TestStartup::startTimerIsArmedForOneSecond() {
     ExceptionRoute route(window);
     QVERIFY(part<QTimer>(window, "Timer1")->isActive());
     QCOMPARE(part<QTimer>(window, "Timer1")->interval(), 1000);
-    QVERIFY(window.stationLines().isEmpty());
+    QVERIFY(window.station().stationLines().isEmpty());
 }
 
 void TestStartup::f9RebuildsOnlyWithoutAFocusedChild() {
@@ -139,21 +139,21 @@ void TestStartup::f9RebuildsOnlyWithoutAFocusedChild() {
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     fireStartTimer(window);
-    QCOMPARE(window.waitingPatients()->count(), 3);
+    QCOMPARE(window.station().board().patientRows()->count(), 3);
     db.execute(QStringLiteral("insert into LISTE_TIRVO values (9, '02/03/2026009', '9', 'Dupré', "
                               "'Noémie', '2026-03-02', null, 'F', null, 1, 'COAG', 2)"));
 
     // Right after start the date field holds the focus and keeps F9 to itself.
     part<DateEdit>(window, "cxDateEdit2")->setFocus();
     QTest::keyClick(part<DateEdit>(window, "cxDateEdit2")->editor(), Qt::Key_F9);
-    QCOMPARE(window.waitingPatients()->count(), 3);
+    QCOMPARE(window.station().board().patientRows()->count(), 3);
     part<QPushButton>(window, "cxButton3")->setFocus();
     QTest::keyClick(part<QPushButton>(window, "cxButton3"), Qt::Key_F9);
-    QCOMPARE(window.waitingPatients()->count(), 3);
+    QCOMPARE(window.station().board().patientRows()->count(), 3);
 
     window.focusWidget()->clearFocus();
     QTest::keyClick(&window, Qt::Key_F9, Qt::ShiftModifier);
-    QCOMPARE(window.waitingPatients()->count(), 4);
+    QCOMPARE(window.station().board().patientRows()->count(), 4);
 }
 
 void TestStartup::statusBarTexts() {
@@ -200,10 +200,10 @@ void TestStartup::layoutOfTheMainWindow() {
     QCOMPARE(part<DateEdit>(window, "cxDateEdit2")->mapTo(&window, QPoint()).x(),
              part<QWidget>(window, "Panel1")->mapTo(&window, QPoint()).x());
     // The call state starts with placeholders and the display closed.
-    QCOMPARE(window.calls().state().ticket, QStringLiteral("0"));
-    QCOMPARE(window.calls().state().visit, QStringLiteral("0"));
-    QCOMPARE(window.calls().state().analysis, QStringLiteral("0"));
-    QVERIFY(!window.calls().state().displayOpen);
+    QCOMPARE(window.station().calls().state().ticket, QStringLiteral("0"));
+    QCOMPARE(window.station().calls().state().visit, QStringLiteral("0"));
+    QCOMPARE(window.station().calls().state().analysis, QStringLiteral("0"));
+    QVERIFY(!window.station().calls().state().displayOpen);
     for (QToolButton* button :
          {part<QToolButton>(window, "cxButton4"), part<QToolButton>(window, "cxButton5"),
           part<QToolButton>(window, "cxButton2"), part<QToolButton>(window, "cxButton1")})
@@ -251,11 +251,11 @@ void TestStartup::refreshBeforeTheStartTimerRunsTheStartOnce() {
     TLISTE_TIRVO window(environmentIn(db.folder()));
     ExceptionRoute route(window);
     QTest::mouseClick(part<QPushButton>(window, "cxButton3"), Qt::LeftButton);
-    QCOMPARE(window.startState(), TLISTE_TIRVO::StartState::Ready);
+    QCOMPARE(window.station().startState(), Station::StartState::Ready);
     // Had the timer run the start again, it would now fail on the broken station file.
     writeStationFile(db.folder(), {"poste"});
     fireStartTimer(window);
-    QCOMPARE(window.startState(), TLISTE_TIRVO::StartState::Ready);
+    QCOMPARE(window.station().startState(), Station::StartState::Ready);
     QVERIFY(window.message().isEmpty());
     QVERIFY(!part<QTimer>(window, "Timer1")->isActive());
 }

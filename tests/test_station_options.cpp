@@ -31,7 +31,7 @@ private slots:
         writeSettings("[display]\nrecentCalls=true\n[announce]\nlanguage=ar+fr\nchime=true\n");
         TestDatabase db({"calling_morning.sql"});
         StationFixture station(db);
-        QVERIFY(station.window->stationOptions().problems().isEmpty());
+        QVERIFY(station.window->station().settings().problems().isEmpty());
         station.openDisplay();
         QVERIFY(!station.display->recentCallsStrip().isHidden());
         station.clickPatient(3);
@@ -54,7 +54,7 @@ private slots:
         writeSettings(QByteArray(damaged, sizeof damaged - 1));
         TestDatabase db({"calling_morning.sql"});
         StationFixture station(db);
-        QCOMPARE(station.window->startState(), TLISTE_TIRVO::StartState::Ready);
+        QCOMPARE(station.window->station().startState(), Station::StartState::Ready);
         station.openDisplay();
         station.clickPatient(3);
         QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));

@@ -105,7 +105,7 @@ void TestStationUser::initTestCase() {
     {
         store::Connection connection;
         openAsAdministrator(connection);
-        store::changeTrigger::install(connection);
+        store::callListTrigger.install(connection);
     }
     // The calls table comes after the user: create-calls grants it to the existing stations.
     QCOMPARE(runCalllist({QStringLiteral("create-station-user"), db->specification(), user},
@@ -132,7 +132,7 @@ void TestStationUser::cleanupTestCase() {
 
 void TestStationUser::stationCallsRecallsAndUnvalidates() {
     StationFixture station(*db);
-    QCOMPARE(station.window->connection().user(), user.toLower());
+    QCOMPARE(station.window->station().connection().user(), user.toLower());
     QVERIFY2(station.message().isEmpty(), qPrintable(station.message()));
     QCOMPARE(station.tickets(), (QStringList{"1", "007", "A12", "305"}));
 
@@ -143,9 +143,7 @@ void TestStationUser::stationCallsRecallsAndUnvalidates() {
     station.recall();
     QCOMPARE(kindsWritten(), (QStringList{"APPEL", "RAPPEL"}));
 
-    auto* review = new TF_liste_patient({station.window->connection(), QDate(2026, 3, 2),
-                                         [&station] { station.window->rebuildBoard(); }, nullptr,
-                                         &station.window->callsTable(), QStringLiteral("Accueil")});
+    auto* review = new TF_liste_patient(station.window->station());
     review->show();
     TileControl& served = *part<TileControl>(*review, "Categories");
     QCOMPARE(served.tileCount(), 1);
@@ -161,7 +159,7 @@ void TestStationUser::stationCallsRecallsAndUnvalidates() {
 // Events need no grant: a visit the registration program adds appears at once.
 void TestStationUser::stationHearsTheChangeTrigger() {
     StationFixture station(*db);
-    if (!station.window->live().usesEvents())
+    if (!station.window->station().live().usesEvents())
         QSKIP("the running server delivers no events here (auxiliary port); a fresh "
               "scripts/test.sh run sets RemoteAuxPort");
     store::Connection connection;

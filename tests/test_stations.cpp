@@ -2,6 +2,7 @@
 #include "StationTestMain.h"
 #include "board/TileBoard.h"
 #include "platform/widgets/TileControl.h"
+#include "platform/widgets/TileSlots.h"
 #include "store/CallListStatements.h"
 #include "store/Query.h"
 
@@ -21,14 +22,14 @@ namespace {
 QStringList ticketsOn(const StationFixture& station) {
     QStringList tickets;
     for (int i = 0; i < station.patientTiles().tileCount(); ++i)
-        tickets << station.patientTiles().tile(i)->text(0);
+        tickets << station.patientTiles().tile(i)->text(tileSlot::ticket);
     return tickets;
 }
 
 // What the review window's un-validation sends, from a station's connection.
 void putBack(StationFixture& station, const AnalysisTileKeys& keys) {
     const auto text = store::statements::markWaiting();
-    store::Query update(station.window->connection(), text.lines, text.settings);
+    store::Query update(station.window->station().connection(), text.lines, text.settings);
     update.bindText(0, keys.visit);
     update.bindText(1, keys.analysisType);
     update.execute();
@@ -37,7 +38,8 @@ void putBack(StationFixture& station, const AnalysisTileKeys& keys) {
 AnalysisTileKeys keysOfShownAnalysis(const StationFixture& station, const QString& type) {
     const TileControl* area = &station.analysisTiles();
     for (int i = 0; i < area->tileCount(); ++i)
-        if (area->tile(i)->group()->isVisible() && area->tile(i)->text(2) == type)
+        if (area->tile(i)->group()->isVisible() &&
+            area->tile(i)->text(tileSlot::analysisType) == type)
             return area->tile(i)->userData().value<AnalysisTileKeys>();
     return {};
 }
@@ -73,8 +75,8 @@ void TestStations::bothStationsCallingTheSameAnalysis() {
     QVERIFY(b.clickAnalysis(QStringLiteral("HÉMATO")));
     QVERIFY(a.message().isEmpty());
     QCOMPARE(b.message(), QStringLiteral("Ticket 1, HÉMATO : déjà appelé par un autre poste"));
-    QVERIFY(!a.player.clips.isEmpty());
-    QVERIFY(b.player.clips.isEmpty());
+    QCOMPARE(a.player.clips, (QStringList{"TADKIRA", "FA1"}));
+    QCOMPARE(b.player.clips, QStringList());
     QCOMPARE(b.callState().ticket, QStringLiteral("0"));
     QCOMPARE(a.mark("02/03/2026001", "HÉMATO"), QStringLiteral("True"));
     QCOMPARE(a.mark("02/03/2026001", "BIOCHIMIE"), QString());
@@ -97,6 +99,7 @@ void TestStations::singleByteAnalysisTypeIsServedAndPutBackByItsOwnRow() {
     const AnalysisTileKeys legacy = keysOfShownAnalysis(a, QStringLiteral("HÉMATO"));
     QVERIFY(a.clickAnalysis(QStringLiteral("HÉMATO")));
     QVERIFY(a.message().isEmpty());
+    QCOMPARE(a.player.clips, (QStringList{"TADKIRA", "FA1"}));
     QCOMPARE(a.selectedPatient(), 0);
     QCOMPARE(a.shownAnalyses(), QStringList{"HÉMATO"});
 

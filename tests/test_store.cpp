@@ -237,8 +237,9 @@ void TestStore::manyRowsReadBackAndKeptRowsStay() {
                 {QStringLiteral("with recursive D as (select 0 as I from rdb$database union all "
                                 "select I + 1 from D where I < 59),"),
                  QStringLiteral("N as (select A.I * 60 + B.I + 1 as I from D A cross join D B)"),
-                 QStringLiteral("select I, cast(lpad('', mod(I, 37), 'é') || I as varchar(60)) "
-                                "as T, iif(mod(I, 5) = 0, null, I * 3) as M from N"),
+                 QStringLiteral("select iif(mod(I, 3) = 0, null, 'p' || I) as P, I, "
+                                "cast(lpad('', mod(I, 37), 'é') || I as varchar(60)) as T, "
+                                "iif(mod(I, 5) = 0, null, I * 3) as M from N"),
                  QStringLiteral("where I <= :LAST order by I")});
     query.bindInteger(0, 3000);
     query.open();
@@ -247,6 +248,7 @@ void TestStore::manyRowsReadBackAndKeptRowsStay() {
     const int number = kept.column("I");
     const int text = kept.column("T");
     const int multiple = kept.column("M");
+    const int first = kept.column("P");
     query.bindInteger(0, 2);
     query.refresh();
     QCOMPARE(query.recordCount(), 2);
@@ -256,11 +258,28 @@ void TestStore::manyRowsReadBackAndKeptRowsStay() {
         if (kept.integer(row, number) != i ||
             kept.text(row, text) != QString(i % 37, QChar(u'é')) + QString::number(i) ||
             kept.isNull(row, multiple) != (i % 5 == 0) ||
+            kept.text(row, first) != (i % 3 == 0 ? QString() : QStringLiteral("p%1").arg(i)) ||
             (i % 5 != 0 && kept.integer(row, multiple) != i * 3))
             QFAIL(qPrintable(QStringLiteral("row %1 reads back wrong").arg(row)));
     }
     QVERIFY_THROWS_EXCEPTION(DbError, kept.text(3000, text));
     QVERIFY_THROWS_EXCEPTION(DbError, kept.column("NOPE"));
+
+    // A row wider than a block (36,000 bytes of text), between two short ones.
+    const QString column = QStringLiteral("cast(lpad('', iif(I = 1, 4000, 1), '€') as "
+                                          "varchar(4000)) as %1");
+    Query wide(connection, {QStringLiteral("with recursive D as (select 0 as I from rdb$database "
+                                           "union all select I + 1 from D where I < 2)"),
+                            QStringLiteral("select %1, %2, %3, I from D order by I")
+                                .arg(column.arg(QLatin1Char('A')), column.arg(QLatin1Char('B')),
+                                     column.arg(QLatin1Char('C')))});
+    wide.open();
+    const store::Rows wideRows = wide.rows();
+    QCOMPARE(wideRows.count(), 3);
+    QCOMPARE(wideRows.text(1, 2), QString(4000, u'€'));
+    QCOMPARE(wideRows.text(0, 0), QStringLiteral("€"));
+    QCOMPARE(wideRows.text(2, 1), QStringLiteral("€"));
+    QCOMPARE(wideRows.integer(2, 3), 2);
 }
 
 void TestStore::keysOfSingleByteColumnsMatchTheirRows_data() {

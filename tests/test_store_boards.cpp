@@ -7,6 +7,7 @@
 #include "TestDatabase.h"
 #include "board/TileBoard.h"
 #include "platform/widgets/TileControl.h"
+#include "platform/widgets/TileSlots.h"
 #include "store/CallListStatements.h"
 #include "store/Connection.h"
 #include "store/Query.h"
@@ -178,7 +179,7 @@ void TestStoreBoards::longNameAmongOrdinaryRows() {
     const QString longVisit = QStringLiteral("02/03/2026004");
     const auto tileOf = [&](const BoardFixture& board) -> const Tile* {
         for (int i = 0; i < board.patientTiles.tileCount(); ++i) {
-            if (board.patientTiles.tile(i)->text(1) == longVisit)
+            if (board.patientTiles.tile(i)->text(tileSlot::visitCode) == longVisit)
                 return board.patientTiles.tile(i);
         }
         return nullptr;
@@ -195,7 +196,7 @@ void TestStoreBoards::longNameAmongOrdinaryRows() {
         QCOMPARE(waiting.ticketsOnBoard(), (QStringList{"1", "2", "3", "4"}));
         const Tile* tile = tileOf(waiting);
         QVERIFY(tile);
-        QVERIFY(tile->text(2) == shownName + QStringLiteral(" Zoé"));
+        QVERIFY(tile->text(tileSlot::patientName) == shownName + QStringLiteral(" Zoé"));
         QCOMPARE(waiting.analysesOf(longVisit), QStringList{"HÉMATO"});
         QCOMPARE(waiting.analysesOf(QStringLiteral("02/03/2026001")),
                  (QStringList{"HÉMATO", "BIOCHIMIE"}));

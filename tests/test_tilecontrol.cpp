@@ -1,6 +1,7 @@
 #include "StationTestMain.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/TileControl.h"
+#include "platform/widgets/TileSlots.h"
 
 #include <QImage>
 #include <QtTest>
@@ -172,7 +173,7 @@ void TestTileControl::lookups() {
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, control->group(2));
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, control->tile(-1));
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, first->tile(1));
-    QVERIFY_THROWS_EXCEPTION(std::out_of_range, moved->setText(4, "x"));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, moved->setText(Tile::TextCount, "x"));
     TileControl other;
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, other.addTile(first));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, moved->setGroup(other.addGroup()));
@@ -311,11 +312,11 @@ void TestTileControl::slotFont() {
     Tile* tile = control->tile(0);
     tile->setFontColor(Qt::green);
     if (property == 1)
-        tile->setTextFontSize(2, 24);
+        tile->setTextFontSize(tileSlot::analysisType, 24);
     else if (property == 2)
-        tile->setTextBold(2, true);
+        tile->setTextBold(tileSlot::analysisType, true);
     else if (property == 3)
-        tile->setTextColor(2, Qt::blue);
+        tile->setTextColor(tileSlot::analysisType, Qt::blue);
 
     const TileText& text = tile->textSlot(2);
     QCOMPARE(text.ownFont, ownFont);
@@ -371,8 +372,8 @@ void TestTileControl::textPlacement() {
     control->setFont(QFont("Liberation Sans", 8));
     addGroups(*control, {"R"});
     Tile* tile = control->tile(0);
-    tile->setText(1, "8");
-    tile->setTextPlacement(1, placement);
+    tile->setText(tileSlot::visitCode, "8");
+    tile->setTextPlacement(tileSlot::visitCode, placement);
 
     const QImage image = control->grab().toImage();
     const QRect ink = inkBox(image, QRect(0, 0, 150, 60), Fill);
@@ -414,15 +415,15 @@ void TestTileControl::analysisTypeFitsItsTile() {
     tile->setGradientEndColor(Qt::white);
     // Ticket and visit code at the top in the general font, blue here to tell them apart.
     tile->setFontColor(Qt::blue);
-    tile->setText(0, QStringLiteral("12"));
-    tile->setText(1, QStringLiteral("12/12/2026002"));
-    tile->setTextPlacement(1, TilePlacement::TopRight);
-    tile->setText(2, type);
-    tile->setTextFontSize(2, 20);
-    tile->setTextBold(2, false);
-    tile->setTextColor(2, Qt::black);
-    tile->setTextPlacement(2, TilePlacement::MiddleCenter);
-    tile->setTextShrinkToFit(2, 11);
+    tile->setText(tileSlot::ticket, QStringLiteral("12"));
+    tile->setText(tileSlot::visitCode, QStringLiteral("12/12/2026002"));
+    tile->setTextPlacement(tileSlot::visitCode, TilePlacement::TopRight);
+    tile->setText(tileSlot::analysisType, type);
+    tile->setTextFontSize(tileSlot::analysisType, 20);
+    tile->setTextBold(tileSlot::analysisType, false);
+    tile->setTextColor(tileSlot::analysisType, Qt::black);
+    tile->setTextPlacement(tileSlot::analysisType, TilePlacement::MiddleCenter);
+    tile->setTextShrinkToFit(tileSlot::analysisType, 11);
 
     const QImage image = area.grab().toImage();
     const TileText& slot = tile->textSlot(2);
@@ -508,7 +509,7 @@ void TestTileControl::screenMatchesFullPaintWhileGrowing() {
     TileGroup* group = control->addGroup();
     for (int i = 0; i < 9; ++i) {
         Tile* tile = control->addTile(group);
-        tile->setText(0, QString::number(i));
+        tile->setText(tileSlot::ticket, QString::number(i));
         if (i % 3 == 1)
             tile->setSize(TileSize::Large);
         QCoreApplication::processEvents();

@@ -6,6 +6,7 @@
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/DigitalClock.h"
 #include "platform/widgets/Fonts.h"
+#include "platform/widgets/WindowLook.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -17,24 +18,10 @@
 
 namespace {
 
-constexpr int windowColour = 10059264; // RGB 0,126,153
-constexpr int numberColour = 455423;   // RGB 255,242,6
+constexpr int numberColour = 455423; // RGB 255,242,6
 constexpr int analysisBandColour = 5648930;
 constexpr int analysisLabelColour = 8404992; // RGB 0,64,128
 constexpr int clockColour = 255;             // red
-
-void paintBackground(QWidget* widget, int colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, winColor(colour));
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-void setTextColour(QLabel* label, const QColor& colour) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
 
 // A widget of the window under its window definition name.
 template <class Widget> Widget* named(Widget* widget, const char* name) {
@@ -44,7 +31,7 @@ template <class Widget> Widget* named(Widget* widget, const char* name) {
 
 QWidget* band(QWidget* parent, const char* name, int height, int colour) {
     auto* panel = named(new QWidget(parent), name);
-    paintBackground(panel, colour);
+    fillBackground(panel, winColor(colour));
     if (height > 0)
         panel->setFixedHeight(height);
     return panel;
@@ -79,7 +66,7 @@ void fill(QWidget* panel, QWidget* child) {
 TFAfficher_Numero::TFAfficher_Numero(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QString());
     setFont(pixelFont(QStringLiteral("Tahoma"), 11));
-    paintBackground(this, windowColour);
+    fillBackground(this, winColor(colors::windowTeal));
     resize(1023, 623);
     setWindowState(Qt::WindowMaximized);
 
@@ -105,7 +92,7 @@ TFAfficher_Numero::TFAfficher_Numero(QWidget* parent) : QWidget(parent, Qt::Wind
 }
 
 void TFAfficher_Numero::createCaptionBands() {
-    Panel2 = band(this, "Panel2", 129, windowColour);
+    Panel2 = band(this, "Panel2", 129, colors::windowTeal);
     Image2 = named(new QLabel(Panel2), "Image2");
     Image2->setAlignment(Qt::AlignCenter);
     fill(Panel2, Image2);
@@ -113,8 +100,8 @@ void TFAfficher_Numero::createCaptionBands() {
     noticeLabel->setAlignment(Qt::AlignCenter);
     noticeLabel->setWordWrap(true);
     noticeLabel->setFont(pixelFont(QStringLiteral("Calibri"), 34, true));
-    paintBackground(noticeLabel, clockColour);
-    setTextColour(noticeLabel, Qt::white);
+    fillBackground(noticeLabel, winColor(clockColour));
+    setTextColor(noticeLabel, Qt::white);
     noticeLabel->hide();
     Panel2->layout()->addWidget(noticeLabel);
 
@@ -122,16 +109,16 @@ void TFAfficher_Numero::createCaptionBands() {
     cxLabel1->setFixedHeight(77);
     cxLabel1->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     cxLabel1->setFont(pixelFont(QStringLiteral("Calibri"), 57));
-    setTextColour(cxLabel1, Qt::white);
+    setTextColor(cxLabel1, Qt::white);
     keepBaseline(cxLabel1);
 }
 
 void TFAfficher_Numero::createNumberBand() {
-    Panel1 = band(this, "Panel1", 0, windowColour);
+    Panel1 = band(this, "Panel1", 0, colors::windowTeal);
     Label1 = named(new QLabel(QStringLiteral("0"), Panel1), "Label1");
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setFont(pixelFont(QStringLiteral("Tahoma"), 280));
-    setTextColour(Label1, winColor(numberColour));
+    setTextColor(Label1, winColor(numberColour));
     fill(Panel1, Label1);
     addRecentCallsStrip(RecentCallsStrip::rowCount);
     screenPlacement = new DisplayScreen(this);
@@ -141,18 +128,18 @@ void TFAfficher_Numero::createDeskBand() {
     deskLabel = named(new QLabel(this), "deskLabel");
     deskLabel->setAlignment(Qt::AlignCenter);
     deskLabel->setFont(pixelFont(QStringLiteral("Calibri"), 64, true));
-    setTextColour(deskLabel, Qt::white);
+    setTextColor(deskLabel, Qt::white);
     deskLabel->hide();
 }
 
 void TFAfficher_Numero::createClockBand(const QPixmap& emblem) {
-    Panel4 = band(this, "Panel4", 62, windowColour);
+    Panel4 = band(this, "Panel4", 62, colors::windowTeal);
     // The clock sits at a fixed place, a pixel above the band's top edge, outside any layout.
     ElClock1 = named(new DigitalClock(Panel4), "ElClock1");
     ElClock1->setGeometry(8, -1, 203, 65);
     ElClock1->setFont(pixelFont(QStringLiteral("Calibri"), 48));
-    paintBackground(ElClock1, clockColour);
-    setTextColour(ElClock1, Qt::white);
+    fillBackground(ElClock1, winColor(clockColour));
+    setTextColor(ElClock1, Qt::white);
     Image1 = named(new QLabel(Panel4), "Image1");
     Image1->setFixedSize(63, 62);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -169,8 +156,8 @@ void TFAfficher_Numero::createAnalysisBand() {
     Label3 = named(new FitLabel(Panel3), "Label3");
     Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label3->setFont(pixelFont(QStringLiteral("Calibri"), 53, true));
-    paintBackground(Label3, analysisLabelColour);
-    setTextColour(Label3, Qt::white);
+    fillBackground(Label3, winColor(analysisLabelColour));
+    setTextColor(Label3, Qt::white);
     fill(Panel3, Label3);
 }
 

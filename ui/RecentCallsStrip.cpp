@@ -2,6 +2,7 @@
 
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/Fonts.h"
+#include "platform/widgets/WindowLook.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -9,15 +10,8 @@
 
 namespace {
 
-constexpr int stripColour = 5648930;      // RGB 34,50,86, as the analysis band
-constexpr int numberColour = 455423;      // RGB 255,242,6, as the main number
-constexpr int separatorColour = 10059264; // the window's teal
-
-void colour(QWidget* widget, QPalette::ColorRole role, const QColor& value) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, value);
-    widget->setPalette(palette);
-}
+constexpr int stripColour = 5648930; // RGB 34,50,86, as the analysis band
+constexpr int numberColour = 455423; // RGB 255,242,6, as the main number
 
 QLabel* rowLabel(QWidget* parent, const QFont& font, Qt::Alignment alignment) {
     auto* label = new QLabel(parent);
@@ -33,8 +27,8 @@ QLabel* rowLabel(QWidget* parent, const QFont& font, Qt::Alignment alignment) {
 
 RecentCallsStrip::RecentCallsStrip(QWidget* parent, int rowsShown)
     : QWidget(parent), rows(rowsShown) {
-    colour(this, QPalette::Window, winColor(separatorColour));
-    setAutoFillBackground(true);
+    // The window's teal between the rows.
+    fillBackground(this, winColor(colors::windowTeal));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(6, 0, 0, 0);
     column->setSpacing(6);
@@ -43,18 +37,17 @@ RecentCallsStrip::RecentCallsStrip(QWidget* parent, int rowsShown)
     const QFont deskFont = pixelFont(QStringLiteral("Calibri"), 26);
     for (int i = 0; i < rows; ++i) {
         auto* row = new QWidget(this);
-        colour(row, QPalette::Window, winColor(stripColour));
-        row->setAutoFillBackground(true);
+        fillBackground(row, winColor(stripColour));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(12, 0, 12, 0);
         line->setSpacing(12);
         QLabel* number = rowLabel(row, numberFont, Qt::AlignLeft | Qt::AlignVCenter);
-        colour(number, QPalette::WindowText, winColor(numberColour));
+        setTextColor(number, winColor(numberColour));
         QLabel* analysis = rowLabel(row, analysisFont, Qt::AlignLeft | Qt::AlignVCenter);
-        colour(analysis, QPalette::WindowText, Qt::white);
+        setTextColor(analysis, Qt::white);
         // The desk goes under the analysis, and only where there is one.
         QLabel* desk = rowLabel(row, deskFont, Qt::AlignLeft | Qt::AlignVCenter);
-        colour(desk, QPalette::WindowText, winColor(numberColour));
+        setTextColor(desk, winColor(numberColour));
         desk->hide();
         auto* texts = new QVBoxLayout;
         texts->setContentsMargins(0, 0, 0, 0);
@@ -130,7 +123,7 @@ void RecentCallsStrip::showCalls() {
         QLabel* analysis = analyses[i];
         // The blinking number is drawn in the row's colour when off, so nothing moves.
         const bool off = i == 0 && !newestShown();
-        colour(number, QPalette::WindowText, winColor(off ? stripColour : numberColour));
+        setTextColor(number, winColor(off ? stripColour : numberColour));
         number->setText(filled ? calls[i].ticket : QString());
         const QString text = filled ? calls[i].analysis : QString();
         analysis->setText(

@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QScreen>
 #include <QShortcut>
-#include <cstdio>
 
 namespace {
 
@@ -25,28 +24,13 @@ QStringList screenNames() {
 
 } // namespace
 
-StationOptions::StationOptions(WavePlayer& player, const QString& settingsFile, QWidget* mainWindow)
-    : QObject(mainWindow), player(player), mainWindow(mainWindow),
-      fileName(settingsFile.isEmpty() ? defaultSettingsFile() : settingsFile), speaker(player) {
-    current = loadSettings(fileName);
-    apply(false);
-    // Said once at start for whoever reads the journal; the dialog shows the same.
-    for (const QString& problem : current.problems)
-        std::fprintf(stderr, "appel: %s\n", problem.toLocal8Bit().constData());
-    const announce::Recordings& lab = speaker.recordings();
-    if (!lab.folderProblem().isEmpty())
-        std::fprintf(stderr, "appel: %s\n", lab.folderProblem().toLocal8Bit().constData());
-    for (const announce::RecordingCheck& check : lab.checks())
-        if (!check.used)
-            std::fprintf(stderr, "appel: enregistrement %s refusé : %s\n",
-                         check.file.toLocal8Bit().constData(),
-                         check.reason.toLocal8Bit().constData());
-}
+StationOptions::StationOptions(SettingsInUse& settings, QWidget* mainWindow)
+    : QObject(mainWindow), inUse(settings), mainWindow(mainWindow) {}
 
 void StationOptions::attachDisplay(TFAfficher_Numero* shownOn) {
     display = shownOn;
     display->screenChoice().setMainWindow(mainWindow);
-    apply(false);
+    applyToDisplay();
 }
 
 void StationOptions::placeDisplay() {
@@ -55,22 +39,21 @@ void StationOptions::placeDisplay() {
 }
 
 void StationOptions::recordCall(const QString& ticket, const QString& analysis) {
-    if (display && current.settings.recentCalls)
+    if (display && settings().recentCalls)
         display->recentCallsStrip().addCall(ticket, analysis);
 }
 
 void StationOptions::reload() {
-    current = loadSettings(fileName);
-    apply(true);
+    inUse.reload();
+    applyToDisplay();
 }
 
-void StationOptions::apply(bool reloadRecordings) {
-    speaker.apply(current.settings, reloadRecordings);
+void StationOptions::applyToDisplay() {
     if (!display)
         return;
-    display->recentCallsStrip().setVisible(current.settings.recentCalls);
-    const bool screenChanged = display->screenChoice().screenName() != current.settings.screen;
-    display->screenChoice().setScreenName(current.settings.screen);
+    display->recentCallsStrip().setVisible(settings().recentCalls);
+    const bool screenChanged = display->screenChoice().screenName() != settings().screen;
+    display->screenChoice().setScreenName(settings().screen);
     if (screenChanged && display->isVisible())
         display->screenChoice().place();
 }
@@ -86,7 +69,7 @@ SettingsDialog* StationOptions::openDialog() {
     services.screens = screenNames;
     services.testAnnouncement = [this](const StationSettings& trial) {
         // A separate announcer on the same player: the station's own settings stay as they are.
-        announce::Announcer probe(player);
+        announce::Announcer probe(inUse.player());
         probe.apply(trial);
         probe.announce(SettingsDialog::sampleTicket);
     };
@@ -94,12 +77,12 @@ SettingsDialog* StationOptions::openDialog() {
         if (edited.where == AnnounceWhere::Room && roomCheck)
             if (const QString why = roomCheck(); !why.isEmpty())
                 return QStringLiteral("« Voix : écran de la salle d'attente » refusé. ") + why;
-        const QString error = saveSettings(fileName, edited);
+        const QString error = saveSettings(file(), edited);
         if (error.isEmpty())
             reload(); // what the station uses is what the file says
         return error;
     };
-    dialog = new SettingsDialog(current.settings, current.problems, fileName, services, mainWindow);
+    dialog = new SettingsDialog(settings(), problems(), file(), services, mainWindow);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;

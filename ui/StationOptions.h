@@ -1,7 +1,6 @@
 #pragma once
 
-#include "announce/Announcer.h"
-#include "platform/services/StationSettings.h"
+#include "station/SettingsInUse.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,21 +10,18 @@ class QLabel;
 class QWidget;
 class SettingsDialog;
 class TFAfficher_Numero;
-class WavePlayer;
 
-// The station's options at work: reads the settings file, hands the settings to the
-// announcement and to the public display, and opens the "Réglages" dialog. With no settings file
-// everything behaves as without options.
+// The station's options on screen: hands the settings in use to the public display and opens the
+// "Réglages" dialog, whose saving writes the file and reads it back.
 class StationOptions : public QObject {
     Q_OBJECT
 public:
-    // An empty file name: the user's appel/appel.ini.
-    StationOptions(WavePlayer& player, const QString& settingsFile, QWidget* mainWindow);
+    StationOptions(SettingsInUse& inUse, QWidget* mainWindow);
 
-    announce::Announcer& announcer() { return speaker; }
-    const StationSettings& settings() const { return current.settings; }
-    const QStringList& problems() const { return current.problems; }
-    const QString& file() const { return fileName; }
+    announce::Announcer& announcer() { return inUse.announcer(); }
+    const StationSettings& settings() const { return inUse.settings(); }
+    const QStringList& problems() const { return inUse.problems(); }
+    const QString& file() const { return inUse.file(); }
 
     // The public display: its recent-calls strip and its screen follow the settings.
     void attachDisplay(TFAfficher_Numero* display);
@@ -43,13 +39,11 @@ public:
     void setRoomCheck(std::function<QString()> check) { roomCheck = std::move(check); }
 
 private:
-    void apply(bool reloadRecordings);
+    // The display follows the settings.
+    void applyToDisplay();
 
-    WavePlayer& player;
+    SettingsInUse& inUse;
     QWidget* mainWindow;
-    QString fileName;
-    LoadedSettings current;
-    announce::Announcer speaker;
     TFAfficher_Numero* display = nullptr;
     QPointer<SettingsDialog> dialog;
     std::function<QString()> roomCheck;

@@ -1,15 +1,11 @@
 #include "ui/uF_liste_patient.h"
 
-#include "board/LiveBoard.h"
-#include "platform/services/CallJournal.h"
-#include "platform/services/InputBlocker.h"
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/TileControl.h"
-#include "store/CallListStatements.h"
-#include "store/CallsTable.h"
-#include "ui/WindowLook.h"
+#include "platform/widgets/TileSlots.h"
+#include "platform/widgets/WindowLook.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,28 +25,24 @@ constexpr int spacerWidth = 8;
 
 } // namespace
 
-TF_liste_patient::TF_liste_patient(Context given, QWidget* over)
-    : QDialog(nullptr), context(std::move(given)), mainWindow(over) {
-    store::Connection& connection = context.connection;
+TF_liste_patient::TF_liste_patient(Station& session, QWidget* over)
+    : QDialog(nullptr), station(session), mainWindow(over) {
     // A closed window has nothing more to show: it goes with its queries instead of staying
     // hidden until the program ends.
     setAttribute(Qt::WA_DeleteOnClose);
     createComponents();
 
-    using namespace store::statements;
-    LISTE_TIRVO_VALIDE = prepared(connection, servedPatients());
-    Liste_ANALYSE = prepared(connection, servedAnalysesOfVisit());
-    Update_Dvalide = prepared(connection, markWaiting());
-    boardAnalyses = prepared(connection, boardServedAnalyses());
+    // A database that does not answer stops the window from being made.
+    statements = station.prepareReview();
 
     tiles = std::make_unique<TileBoard>(TileBoard::Parts{
         .kind = BoardKind::Served,
         .patientTiles = Categories,
         .patientGroup = Groupe1,
         .analysisTiles = Liste_ANA,
-        .patients = LISTE_TIRVO_VALIDE.get(),
-        .analyses = Liste_ANALYSE.get(),
-        .boardAnalyses = boardAnalyses.get(),
+        .patients = statements.patients.get(),
+        .analyses = statements.analyses.get(),
+        .boardAnalyses = statements.boardAnalyses.get(),
         .workingDate = [this] { return cxDateEdit2->value(); },
         .analysisClicked = [this](Tile* tile) { ArticlesClick(tile); },
         .built = {},
@@ -59,28 +51,23 @@ TF_liste_patient::TF_liste_patient(Context given, QWidget* over)
         .readInBackground = nullptr,
         .clickRefused = {},
     });
-    if (context.live)
-        followerId = context.live->follow({[this] { return cxDateEdit2->date(); },
-                                           [this] { return unvalidating || tiles->isBuilding(); },
-                                           [this] { tiles->rebuildKeepingView(); }});
+    followerId =
+        station.live().follow({[this] { return cxDateEdit2->date(); },
+                               [this] { return station.calls().busy() || tiles->isBuilding(); },
+                               [this] { tiles->rebuildKeepingView(); }});
 
     connect(cxDateEdit2, &DateEdit::valueChanged, this,
             &TF_liste_patient::cxDateEdit2PropertiesEditValueChanged);
     connect(cxButton1, &QToolButton::clicked, this, &TF_liste_patient::cxButton1Click);
     connect(cxButton2, &QToolButton::clicked, this, &TF_liste_patient::cxButton2Click);
-
-    // Opened with no date bound, so it holds no rows; a database that does not answer stops the
-    // window from being made.
-    LISTE_TIRVO_VALIDE->open();
 }
 
 TF_liste_patient::~TF_liste_patient() {
-    if (context.live)
-        context.live->unfollow(followerId);
+    station.live().unfollow(followerId);
 }
 
-void TF_liste_patient::open(Context context, QWidget* over) {
-    auto* window = new TF_liste_patient(std::move(context), over);
+void TF_liste_patient::open(Station& station, QWidget* over) {
+    auto* window = new TF_liste_patient(station, over);
     window->exec();
 }
 
@@ -89,13 +76,13 @@ void TF_liste_patient::createComponents() {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(pixelFont(QStringLiteral("Tahoma"), 11, false));
-    fillBackground(this, winColor(colours::windowTeal));
+    fillBackground(this, winColor(colors::windowTeal));
     resize(clientWidth, clientHeight);
 
     Panel5 = new QWidget(this);
     Panel5->setObjectName(QStringLiteral("Panel5"));
     cxButton1 = iconButton(Panel5, QStringLiteral("Retour"), QStringLiteral(":/images/back32.png"),
-                           {QColor(), winColor(colours::greenCaption), false});
+                           {QColor(), winColor(colors::greenCaption), false});
     cxButton1->setObjectName(QStringLiteral("cxButton1"));
     cxButton1->setCursor(Qt::PointingHandCursor);
 
@@ -109,11 +96,11 @@ void TF_liste_patient::createComponents() {
     cxDateEdit2->setObjectName(QStringLiteral("cxDateEdit2"));
     cxDateEdit2->setDateOnly(true);
     cxDateEdit2->setFont(calibriBold(19));
-    cxDateEdit2->setColours(winColor(colours::dateField), Qt::yellow);
+    cxDateEdit2->setColors(winColor(colors::dateField), Qt::yellow);
 
     cxButton2 = iconButton(Panel5, QStringLiteral("dévalider D'tirvo"),
                            QStringLiteral(":/images/clock32.png"),
-                           {winColor(colours::devalidateButton), Qt::yellow, false});
+                           {winColor(colors::devalidateButton), Qt::yellow, false});
     cxButton2->setObjectName(QStringLiteral("cxButton2"));
 
     Label4 = new QLabel(QStringLiteral("0"), Panel5);
@@ -184,10 +171,10 @@ void TF_liste_patient::showEvent(QShowEvent* event) {
 void TF_liste_patient::FormShow() {
     // Setting the date builds the board through the date-change handler; building once more
     // would give the same board. Only a date that is already today needs the build here.
-    if (cxDateEdit2->value() == QDateTime(context.today, QTime(0, 0)))
+    if (cxDateEdit2->value() == QDateTime(station.today(), QTime(0, 0)))
         Liste_pat();
     else
-        cxDateEdit2->setDate(context.today);
+        cxDateEdit2->setDate(station.today());
 }
 
 void TF_liste_patient::cxDateEdit2PropertiesEditValueChanged() {
@@ -203,9 +190,9 @@ void TF_liste_patient::ArticlesClick(Tile* Sender) {
     if (tiles->lastVisitAnalysisCount() == 0)
         return;
     selection = Sender->userData().value<AnalysisTileKeys>();
-    selectedTicket = Sender->text(0);
-    Label4->setText(Sender->text(1));
-    Label5->setText(Sender->text(2));
+    selectedTicket = Sender->text(tileSlot::ticket);
+    Label4->setText(Sender->text(tileSlot::visitCode));
+    Label5->setText(Sender->text(tileSlot::analysisType));
 }
 
 void TF_liste_patient::cxButton1Click() {
@@ -213,32 +200,7 @@ void TF_liste_patient::cxButton1Click() {
 }
 
 void TF_liste_patient::cxButton2Click() {
-    // The main board lets the message loop run while it is rebuilt; clicks and keys that arrive
-    // meanwhile would start this or another handler inside this one.
-    InputBlocker blocker;
-    unvalidating = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{unvalidating};
-    // Before any analysis was clicked the labels hold placeholders that name no row: nothing is
-    // sent, but both boards are rebuilt as after an un-validation, so the button still answers.
-    if (selection) {
-        Update_Dvalide->bindText(0, selection->visit);
-        Update_Dvalide->bindText(1, selection->analysisType);
-        Update_Dvalide->execute();
-        if (context.journal)
-            context.journal->write(CallJournal::Event::Unvalidation, selectedTicket,
-                                   selection->analysisType.toString(),
-                                   QStringLiteral("remis en attente"));
-        if (context.callsTable)
-            context.callsTable->write({QDateTime(), context.stationName, selection->visit,
-                                       store::DbText::fromString(selectedTicket),
-                                       selection->analysisType, store::CallKind::Unvalidation});
-    }
-    // The rebuild runs both queries afresh; refreshing them first would only run them twice.
-    Liste_pat();
-    context.refreshMainBoard();
+    station.calls().unvalidate(selection, selectedTicket, *tiles);
 }
 
 void TF_liste_patient::keyPressEvent(QKeyEvent* event) {

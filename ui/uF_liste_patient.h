@@ -1,7 +1,7 @@
 #pragma once
 
 #include "board/TileBoard.h"
-#include "store/Query.h"
+#include "station/Station.h"
 
 #include <QDate>
 #include <QDialog>
@@ -11,45 +11,25 @@
 
 class QLabel;
 class QToolButton;
-class CallJournal;
-class LiveBoard;
 class DateEdit;
 class Tile;
 class TileControl;
 class TileGroup;
-namespace store {
-class CallsTable;
-class Connection;
-} // namespace store
 
 // The review window: the served patients and analyses of a date, and putting one served analysis
-// back on the waiting list. Its statements run on the main window's connection. Each opening is a
-// new modal instance that is destroyed when it closes. Its widgets carry their window definition
-// names as object names.
+// back on the waiting list. Its statements run on the station's connection; the un-validation is
+// the station's calls' own. Each opening is a new modal instance that is destroyed when it closes.
+// Its widgets carry their window definition names as object names.
 class TF_liste_patient : public QDialog {
     Q_OBJECT
 public:
-    // What the window takes from the main window.
-    struct Context {
-        store::Connection& connection;
-        QDate today;
-        // Rebuilds the main window's waiting board after an un-validation.
-        std::function<void()> refreshMainBoard;
-        // Where un-validations are written; none: nowhere.
-        CallJournal* journal = nullptr;
-        // The shared table of calls; none: not written.
-        store::CallsTable* callsTable = nullptr;
-        QString stationName = {};
-        // The main window's follower of the call list; none: the board changes only on request.
-        LiveBoard* live = nullptr;
-    };
-
     // The window opens centred over `over`.
-    explicit TF_liste_patient(Context context, QWidget* over = nullptr);
+    explicit TF_liste_patient(Station& station, QWidget* over = nullptr);
     ~TF_liste_patient() override;
 
     // Creates a window and runs it modally; the window is gone when this returns.
-    static void open(Context context, QWidget* over);
+    // The window's modal run lets the message loop run until it closes.
+    static void open(Station& station, QWidget* over);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -61,11 +41,17 @@ private:
     void placeComponents();
     void placeOverMainWindow();
 
+    // Shown: the board of today.
     void FormShow();
+    // Another date: its board.
     void cxDateEdit2PropertiesEditValueChanged();
+    // A served analysis clicked: it becomes the one to un-validate.
     void ArticlesClick(Tile* Sender);
+    // "Retour": closes the window.
     void cxButton1Click();
+    // "dévalider D'tirvo": the un-validation of the clicked analysis.
     void cxButton2Click();
+    // Rebuilds this window's board.
     void Liste_pat();
 
     // Header band.
@@ -83,13 +69,8 @@ private:
     QWidget* Panel9 = nullptr;
     TileControl* Liste_ANA = nullptr;
 
-    std::unique_ptr<store::Query> LISTE_TIRVO_VALIDE;
-    std::unique_ptr<store::Query> Liste_ANALYSE;
-    std::unique_ptr<store::Query> Update_Dvalide;
-    // The analyses of every visit of the board, read by one statement per build.
-    std::unique_ptr<store::Query> boardAnalyses;
-
-    Context context;
+    Station& station;
+    ReviewStatements statements;
     QWidget* mainWindow = nullptr;
     // The ticket of the last clicked analysis, for the journal.
     QString selectedTicket;
@@ -99,5 +80,4 @@ private:
     std::optional<AnalysisTileKeys> selection;
     // This window's board follows the call list while it is open.
     int followerId = -1;
-    bool unvalidating = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QSettings>
 #include <QStandardPaths>
 #include <algorithm>
@@ -24,6 +25,10 @@ const char* const keyDatabaseUser = "database/user";
 const char* const keyRoomScreen = "room/screen";
 const char* const keyRoomRecentCalls = "room/recentCalls";
 const char* const keyRoomSpeakDesk = "room/speakDesk";
+const char* const keyRoomWebPort = "room/webPort";
+const char* const keyRoomWebAddress = "room/webAddress";
+const char* const keyRoomWebClients = "room/webClients";
+const char* const keyRoomWebVoice = "room/webVoice";
 const char* const roomGroup = "room";
 
 // QSettings turns a value with commas into a list; the station's values are plain texts.
@@ -100,6 +105,17 @@ public:
         if (control || (value.isEmpty() && !emptyAllowed))
             reject(key, emptyAllowed ? QStringLiteral("un texte sans caractère de contrôle")
                                      : QStringLiteral("un nom non vide"));
+        else
+            target = value;
+    }
+
+    // An IPv4 or IPv6 address of this machine's interfaces, or 0.0.0.0 / :: for all of them.
+    void readAddress(const char* key, QString& target) {
+        if (!ini.contains(QLatin1String(key)))
+            return;
+        const QString value = text(ini, key).trimmed();
+        if (QHostAddress(value).isNull())
+            reject(key, QStringLiteral("une adresse IP, par exemple 127.0.0.1 ou 0.0.0.0"));
         else
             target = value;
     }
@@ -214,5 +230,9 @@ LoadedRoomSettings loadRoomSettings(const QString& file) {
     read.readText(keyRoomScreen, loaded.room.screen, true);
     read.readNumber(keyRoomRecentCalls, loaded.room.recentCalls, 0, RoomSettings::maxRecentCalls);
     read.readBool(keyRoomSpeakDesk, loaded.room.speakDesk);
+    read.readNumber(keyRoomWebPort, loaded.room.webPort, 0, 65535);
+    read.readAddress(keyRoomWebAddress, loaded.room.webAddress);
+    read.readNumber(keyRoomWebClients, loaded.room.webClients, 1, RoomSettings::maxWebClients);
+    read.readBool(keyRoomWebVoice, loaded.room.webVoice);
     return loaded;
 }

@@ -69,7 +69,7 @@ DateEdit::~DateEdit() {
     popup->removeEventFilter(this);
 }
 
-void DateEdit::setColours(const QColor& normal, const QColor& focused) {
+void DateEdit::setColors(const QColor& normal, const QColor& focused) {
     line->setStyleSheet(QStringLiteral("QLineEdit { background: %1; } QLineEdit:focus { "
                                        "background: %2; }")
                             .arg(normal.name(), focused.name()));

@@ -26,7 +26,7 @@ public:
     void clear() { setValue(QDateTime()); }
     // Date-only editors drop the time of day of every value they are given.
     void setDateOnly(bool on) { dateOnly = on; }
-    void setColours(const QColor& normal, const QColor& focused);
+    void setColors(const QColor& normal, const QColor& focused);
 
     QLineEdit* editor() const { return line; }
     QCalendarWidget* calendar() const { return picker; }

@@ -17,8 +17,8 @@ QString oneLine(QString text) {
 
 StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {}
 
-void StatusBar::setBackground(const QColor& colour) {
-    background = colour;
+void StatusBar::setBackground(const QColor& color) {
+    background = color;
     update();
 }
 

@@ -27,7 +27,7 @@ class StatusBar : public QWidget {
 public:
     explicit StatusBar(QWidget* parent = nullptr);
 
-    void setBackground(const QColor& colour);
+    void setBackground(const QColor& color);
     int addPanel(const StatusPanel& panel);
     int panelCount() const { return int(panels.size()); }
     const StatusPanel& panel(int index) const { return panels.at(size_t(index)); }

@@ -1,6 +1,7 @@
 #include "BoardFixture.h"
 
 #include "StationFixture.h"
+#include "platform/widgets/TileSlots.h"
 #include "store/CallListStatements.h"
 
 using namespace store;
@@ -44,7 +45,7 @@ QStringList BoardFixture::ticketsOnBoard() const {
 
 QStringList BoardFixture::analysesOf(const QString& visit) {
     for (int i = 0; i < patientTiles.tileCount(); ++i) {
-        if (patientTiles.tile(i)->text(1) == visit) {
+        if (patientTiles.tile(i)->text(tileSlot::visitCode) == visit) {
             patientTiles.click(patientTiles.tile(i));
             return shownAnalyses();
         }

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "board/CallWorkflow.h"
 #include "platform/widgets/TileControl.h"
+#include "platform/widgets/TileSlots.h"
 #include "store/Connection.h"
 #include "store/Query.h"
 
@@ -14,7 +15,7 @@
 QStringList tickets(const TileControl& patients) {
     QStringList shown;
     for (int i = 0; i < patients.tileCount(); ++i)
-        shown << patients.tile(i)->text(0);
+        shown << patients.tile(i)->text(tileSlot::ticket);
     return shown;
 }
 
@@ -23,7 +24,7 @@ QStringList shownAnalyses(const TileControl& analyses) {
     for (int g = 0; g < analyses.groupCount(); ++g) {
         const TileGroup* group = analyses.group(g);
         for (int i = 0; group->isVisible() && i < group->tileCount(); ++i)
-            shown << group->tile(i)->text(2);
+            shown << group->tile(i)->text(tileSlot::analysisType);
     }
     return shown;
 }
@@ -35,7 +36,7 @@ void clickTile(TileControl& area, Tile* tile) {
 bool clickAnalysis(TileControl& analyses, const QString& type) {
     for (int i = 0; i < analyses.tileCount(); ++i) {
         Tile* tile = analyses.tile(i);
-        if (tile->text(2) == type && tile->group()->isVisible()) {
+        if (tile->text(tileSlot::analysisType) == type && tile->group()->isVisible()) {
             clickTile(analyses, tile);
             return true;
         }
@@ -90,7 +91,7 @@ TileControl& StationFixture::analysisTiles() const {
 }
 
 const CallState& StationFixture::callState() const {
-    return window->calls().state();
+    return window->station().calls().state();
 }
 
 void StationFixture::clickPatient(int position) {

@@ -48,7 +48,7 @@ bool isCallsCommand(const QString& command) {
 void createCallsTable(store::Connection& connection) {
     connection.executeScript(store::CallsTable::definition());
     // The waiting-room screen hears each new call through it; dropping the table drops it.
-    store::callsTrigger::install(connection);
+    store::callsTableTrigger.install(connection);
     addDateIndex(connection);
     stationAccess::grantToStations(connection);
 }
@@ -58,7 +58,7 @@ int runCallsCommand(const QString& command, store::Connection& connection) {
     const bool present = store::CallsTable(connection).exists();
     if (command == QLatin1String("create-calls")) {
         if (present) {
-            store::callsTrigger::install(connection);
+            store::callsTableTrigger.install(connection);
             addDateIndex(connection);
             stationAccess::grantToStations(connection);
             std::printf("La table des appels existe déjà.\n");

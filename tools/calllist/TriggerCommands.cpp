@@ -15,18 +15,18 @@ int runTriggerCommand(const QString& command, store::Connection& connection) {
     // The calls table's own trigger goes with it, for the waiting-room screen.
     const bool calls = connection.isOpen() && store::CallsTable(connection).exists();
     if (command == QLatin1String("trigger-install")) {
-        store::changeTrigger::install(connection);
-        std::printf("déclencheur %s installé\n", store::changeTrigger::name);
+        store::callListTrigger.install(connection);
+        std::printf("déclencheur %s installé\n", store::callListTrigger.name);
         if (calls) {
-            store::callsTrigger::install(connection);
-            std::printf("déclencheur %s installé\n", store::callsTrigger::name);
+            store::callsTableTrigger.install(connection);
+            std::printf("déclencheur %s installé\n", store::callsTableTrigger.name);
         }
     } else {
-        store::changeTrigger::remove(connection);
-        std::printf("déclencheur %s retiré\n", store::changeTrigger::name);
+        store::callListTrigger.remove(connection);
+        std::printf("déclencheur %s retiré\n", store::callListTrigger.name);
         if (calls) {
-            store::callsTrigger::remove(connection);
-            std::printf("déclencheur %s retiré\n", store::callsTrigger::name);
+            store::callsTableTrigger.remove(connection);
+            std::printf("déclencheur %s retiré\n", store::callsTableTrigger.name);
         }
     }
     return 0;

@@ -1,4 +1,4 @@
-#include "ui/WindowLook.h"
+#include "platform/widgets/WindowLook.h"
 
 #include "platform/widgets/Fonts.h"
 
@@ -6,11 +6,17 @@
 #include <QPalette>
 #include <QToolButton>
 
-void fillBackground(QWidget* widget, const QColor& colour) {
+void fillBackground(QWidget* widget, const QColor& color) {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::Window, color);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
 }
 
 QToolButton* iconButton(QWidget* parent, const QString& caption, const QString& picture,

@@ -8,7 +8,7 @@ class QWidget;
 
 // The colours of the station's windows, as the window definitions store them (red in the low
 // byte, blue in the high byte); see winColor.
-namespace colours {
+namespace colors {
 inline constexpr int windowTeal = 10059264;     // RGB 0,126,153: background of every window
 inline constexpr int dateField = 14548991;      // RGB 255,255,221
 inline constexpr int amber = 52479;             // RGB 255,204,0: focused date, "Valider Patient"
@@ -19,10 +19,12 @@ inline constexpr int greenCaption = 60157;      // RGB 253,234,0: "Quitter", "Re
 inline constexpr int adminText = 4128670;       // RGB 158,255,62
 inline constexpr int serverText = 120058;       // RGB 250,212,1
 inline constexpr int devalidateButton = 166470; // RGB 70,138,2
-} // namespace colours
+} // namespace colors
 
 // Fills a window or panel with a plain colour.
-void fillBackground(QWidget* widget, const QColor& colour);
+void fillBackground(QWidget* widget, const QColor& color);
+// The colour a label's or a panel's text is drawn in.
+void setTextColor(QWidget* widget, const QColor& color);
 
 // The flat icon buttons of the main and review windows: a 32-pixel picture with its caption under
 // it or beside it, bold Calibri, plain face and caption colours, darker while pressed.

@@ -1,0 +1,43 @@
+#include "board/CallRecorder.h"
+
+#include <QDateTime>
+
+namespace {
+
+CallJournal::Event journalEvent(store::CallKind kind) {
+    switch (kind) {
+    case store::CallKind::Call:
+        return CallJournal::Event::Call;
+    case store::CallKind::Recall:
+        return CallJournal::Event::Recall;
+    case store::CallKind::Unvalidation:
+        return CallJournal::Event::Unvalidation;
+    }
+    return CallJournal::Event::Call;
+}
+
+} // namespace
+
+CallRecorder::CallRecorder(Parts recorderParts) : parts(std::move(recorderParts)) {}
+
+void CallRecorder::note(CallJournal::Event event, const QString& ticket, const QString& analysis,
+                        const QString& result) const {
+    if (parts.journal)
+        parts.journal->write(event, ticket, analysis, result);
+}
+
+bool CallRecorder::record(store::CallKind kind, const AnalysisTileKeys& keys,
+                          const QString& ticket) const {
+    if (!parts.callsTable)
+        return true;
+    const QString station = parts.stationName ? parts.stationName() : QString();
+    return parts.callsTable->write({QDateTime(), station, keys.visit,
+                                    store::DbText::fromString(ticket), keys.analysisType, kind});
+}
+
+void CallRecorder::done(store::CallKind kind, const AnalysisTileKeys& keys, const QString& ticket,
+                        const QString& analysis, const QString& result, bool recordedBefore) const {
+    note(journalEvent(kind), ticket, analysis, result);
+    if (!recordedBefore)
+        record(kind, keys, ticket);
+}

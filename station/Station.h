@@ -1,0 +1,145 @@
+#pragma once
+
+#include "board/CallWorkflow.h"
+#include "board/LiveBoard.h"
+#include "board/TileBoard.h"
+#include "platform/services/CallJournal.h"
+#include "station/SettingsInUse.h"
+#include "store/CallsTable.h"
+#include "store/Connection.h"
+#include "store/Query.h"
+
+#include <QDate>
+#include <QDir>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class TileControl;
+class TileGroup;
+class WavePlayer;
+
+// What the station takes from its surroundings; tests give their own.
+struct StationSetup {
+    QString workingFolder = QDir::currentPath();
+    std::function<QDate()> today = [] { return QDate::currentDate(); };
+    // Plays the voice clips; none: the sound card through ALSA.
+    WavePlayer* player = nullptr;
+    // Folder of the journal of calls; empty: the user's state folder.
+    QString journalFolder;
+    // The station's options file; empty: appel/appel.ini in the user's configuration folder.
+    QString settingsFile;
+};
+
+// What the station has to tell the receptionist; the main window shows it. Each may be empty.
+struct StationReports {
+    // The status bar's message panel: what failed last, or empty.
+    std::function<void(const QString&)> message;
+    // Online / offline at a glance.
+    std::function<void(bool online)> online;
+    // Why the journal cannot be written; empty once it is again.
+    std::function<void(const QString& failure)> journalState;
+    // The information box of "Valider Patient".
+    std::function<void(const QString&)> informationBox;
+    // The start reached the database: the station's name is known. The working date is set here,
+    // before the first board is built.
+    std::function<void(const QString& stationName)> connected;
+};
+
+// The main board's tiles as the window made them, and its date field.
+struct BoardTiles {
+    TileControl* patientTiles = nullptr;
+    TileGroup* patientGroup = nullptr;
+    TileControl* analysisTiles = nullptr;
+    // The date to build for; an invalid one: no date.
+    std::function<QDateTime()> workingDate;
+    // A build completed.
+    std::function<void()> built;
+};
+
+// The review window's statements, prepared on the station's connection.
+struct ReviewStatements {
+    std::unique_ptr<store::Query> patients;
+    std::unique_ptr<store::Query> analyses;
+    std::unique_ptr<store::Query> boardAnalyses;
+};
+
+// The station's session, without a widget of its own: the station file and the settings, the one
+// database connection and its prepared statements, the start sequence and its state, the journal,
+// the calls table, the announcer, the connection's health and the following of the call list.
+// The windows show it and forward the receptionist's actions to it.
+class Station {
+public:
+    enum class StartState { Creating, WaitingForStart, Starting, Ready, Inert, Ending };
+
+    Station(StationSetup setup, StationReports reports);
+    ~Station();
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
+
+    // Makes the main board on the window's tiles, with the calls made from it and its following
+    // of the call list.
+    void showBoardOn(BoardTiles tiles);
+
+    // The start sequence: the station file, the connection, the first board. What fails is
+    // thrown and leaves the station Inert, to be started again by a refresh.
+    void start();
+    // The refresh button: a station that never reached Ready starts again; one whose link broke
+    // reconnects once before its board is rebuilt.
+    void refresh();
+    // The start ran (or runs): the start timer must not run it a second time.
+    bool startRequested() const { return requested; }
+    StartState startState() const { return state; }
+    // The window's own steps: its creation and its end.
+    void setStartState(StartState newState) { state = newState; }
+    // An exception escaped a handler: a station that was working and lost its database goes
+    // offline.
+    void failureSeen();
+
+    QDate today() const { return setup.today(); }
+    const QString& workingFolder() const { return setup.workingFolder; }
+    // The station's name (line 2 of the station file) once the start has read it.
+    const QString& stationName() const { return name; }
+    // The station file's lines once the start has read them.
+    const QStringList& stationLines() const { return lines; }
+
+    store::Connection& connection() { return database; }
+    SettingsInUse& settings() { return *options; }
+    CallJournal& journal() { return *callJournal; }
+    store::CallsTable& callsTable() { return *callRecords; }
+    LiveBoard& live() { return *liveBoard; }
+    TileBoard& board() { return *tiles; }
+    const TileBoard& board() const { return *tiles; }
+    CallWorkflow& calls() { return *calling; }
+    const CallWorkflow& calls() const { return *calling; }
+
+    // Prepares the review window's statements; the served patients are read once with no date, so
+    // a database that does not answer stops the window from being made.
+    ReviewStatements prepareReview();
+
+private:
+    void rebuildBoard();
+
+    StationSetup setup;
+    StationReports reports;
+    std::unique_ptr<WavePlayer> soundCard;
+    std::unique_ptr<SettingsInUse> options;
+    store::Connection database;
+    std::unique_ptr<store::Query> waitingPatients;
+    std::unique_ptr<store::Query> waitingAnalyses;
+    // The analyses of every visit of the board, read by one statement per build.
+    std::unique_ptr<store::Query> boardAnalyses;
+    std::unique_ptr<store::Query> markServed;
+    std::unique_ptr<store::Query> claimWaiting;
+    std::unique_ptr<store::Query> releaseClaim;
+    std::unique_ptr<store::Query> markWaiting;
+    std::unique_ptr<CallJournal> callJournal;
+    std::unique_ptr<store::CallsTable> callRecords;
+    std::unique_ptr<LiveBoard> liveBoard;
+    std::unique_ptr<TileBoard> tiles;
+    std::unique_ptr<CallWorkflow> calling;
+    StartState state = StartState::Creating;
+    bool requested = false;
+    QString name;
+    QStringList lines;
+};

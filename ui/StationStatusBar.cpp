@@ -1,0 +1,77 @@
+#include "ui/StationStatusBar.h"
+
+#include "platform/widgets/Colors.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/WindowLook.h"
+
+#include <QLabel>
+#include <algorithm>
+
+StationStatusBar::StationStatusBar(QWidget* parent) : StatusBar(parent) {
+    setBackground(winColor(colors::windowTeal));
+    setFont(pixelFont(QStringLiteral("Tahoma"), 11, false));
+    const QFont calibri13 = calibriBold(13);
+    const QFont tahomaBold = pixelFont(QStringLiteral("Tahoma"), 11, true);
+    const QFont tahoma = pixelFont(QStringLiteral("Tahoma"), 11, false);
+    const Qt::Alignment left = Qt::AlignLeft;
+    const Qt::Alignment centre = Qt::AlignHCenter;
+    addPanel({QStringLiteral("Utilisateur"), 60, left, calibri13, Qt::white});
+    addPanel({QStringLiteral("Admin"), 80, centre, calibri13, winColor(colors::adminText)});
+    addPanel({QStringLiteral("Poste de Travail "), 100, left, calibri13, Qt::white});
+    addPanel({QStringLiteral("SERVEUR"), 80, centre, tahomaBold, winColor(colors::serverText)});
+    // Line 1 of the station file: the station's own name, in the style of the panels before it,
+    // shown whole while the bar has room.
+    addPanel({QString(), 100, left, calibri13, Qt::white, false, true});
+    addPanel({QStringLiteral("IP"), 20, left, tahomaBold, Qt::white});
+    addPanel({QString(), 120, left, tahoma, QColor(0, 255, 255)});
+    // What failed last, in amber so that it is noticed.
+    addPanel({QString(), 50, left, tahomaBold, winColor(colors::orangeCaption), true});
+    onlineIndicator = new QLabel(this);
+    onlineIndicator->setObjectName(QStringLiteral("onlineIndicator"));
+    onlineIndicator->setFont(tahomaBold);
+    onlineIndicator->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    onlineIndicator->hide();
+    journalIndicator = new QLabel(this);
+    journalIndicator->setObjectName(QStringLiteral("journalIndicator"));
+    journalIndicator->setFont(tahomaBold);
+    journalIndicator->setAlignment(Qt::AlignCenter);
+    journalIndicator->setStyleSheet(QStringLiteral("color: white; background: #c0392b;"));
+    journalIndicator->hide();
+}
+
+void StationStatusBar::showOnline(bool online) {
+    onlineIndicator->setText(online ? QStringLiteral("● En ligne")
+                                    : QStringLiteral("● Hors ligne"));
+    onlineIndicator->setStyleSheet(
+        QStringLiteral("color: %1; background: %2;")
+            .arg(online ? QStringLiteral("#9eff3e") : QStringLiteral("#ff5a3c"),
+                 winColor(colors::windowTeal).name()));
+    onlineIndicator->show();
+    placeIndicators();
+}
+
+void StationStatusBar::showJournalFailure(const QString& failure) {
+    // The whole text is the tooltip; the label shows as much of it as fits.
+    journalIndicator->setToolTip(failure.isEmpty()
+                                     ? QString()
+                                     : QStringLiteral("Journal des appels non écrit : ") + failure);
+    journalIndicator->setVisible(!failure.isEmpty());
+    placeIndicators();
+}
+
+void StationStatusBar::resizeEvent(QResizeEvent* event) {
+    StatusBar::resizeEvent(event);
+    placeIndicators();
+}
+
+void StationStatusBar::placeIndicators() {
+    onlineIndicator->setGeometry(width() - 80, 0, 80, height());
+    // Left of the online indicator, as wide as its text up to half the bar.
+    const QString text = journalIndicator->toolTip();
+    const QFontMetrics metrics = journalIndicator->fontMetrics();
+    const int padding = 8;
+    const int right = onlineIndicator->isVisible() ? onlineIndicator->x() : width();
+    const int shown = std::min(metrics.horizontalAdvance(text) + padding, width() / 2);
+    journalIndicator->setGeometry(right - shown, 0, shown, height());
+    journalIndicator->setText(metrics.elidedText(text, Qt::ElideRight, shown - padding));
+}
