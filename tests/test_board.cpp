@@ -45,6 +45,9 @@ QString unevenRows(const TileControl& tiles) {
     std::set<int> tops;
     for (int i = 0; i < tiles.tileCount(); ++i)
         tops.insert(tiles.tileRect(tiles.tile(i)).top());
+    // No row at all (before the first build): nothing to compare, and no end() to step past.
+    if (tops.empty())
+        return {};
     for (auto above = tops.begin(), below = std::next(above);
          above != tops.end() && below != tops.end(); ++above, ++below) {
         if (*below - *above != tiles.scrollStep())
@@ -317,9 +320,6 @@ void TestBoard::rowsStayEvenThroughLiveRebuildsOfAScrolledBoard_data() {
 // The patient board is one list: however it was rebuilt and scrolled, every row stands one row
 // step below the one above it, with no band between them.
 void TestBoard::rowsStayEvenThroughLiveRebuildsOfAScrolledBoard() {
-#ifdef APPEL_SANITIZERS
-    QSKIP("many event loops over a scrolled board: too slow under the sanitizers");
-#endif
     QFETCH(QString, history);
     TestDatabase db({"small_morning.sql"});
     db.execute(QStringLiteral("alter sequence GEN_LISTE_TIRVO restart with 100"));
