@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Follows the lab's installation guide, docs/installation.md, word for word on a clean Debian 12
-# and checks that a station set up that way connects and calls a ticket. Run by a maintainer
+# and checks that a station set up that way connects and calls a ticket, and that the waiting-room
+# screen on the same session passes its check and serves its page with a new call. Run by a maintainer
 # before a release (not by .ci/run); as root on a Debian 12 machine with the built package.
 #
 #   scripts/check-guide.sh [--fresh] [--deb FILE]
@@ -209,6 +210,35 @@ inside() {
         cat "$check/appel.log" >&2
         fail "le poste a signalé une erreur"
     fi
+
+    # The waiting-room screen on the same session: its check, then its page served to a browser,
+    # which must show a call written to the calls table after it started.
+    step "l'écran de la salle : appel-salle --check"
+    runuser -l accueil -s /bin/bash -c "appel-salle --check" || fail "appel-salle --check"
+    printf '\n[room]\nwebPort=8088\n' >>"$ini"
+    runuser -l accueil -s /bin/bash -c "DISPLAY=$DISPLAY exec appel-salle" >"$check/salle.log" 2>&1 &
+    local room=$!
+    page() {
+        { exec 3<>/dev/tcp/127.0.0.1/8088; } 2>/dev/null || return 1
+        printf 'GET / HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n' >&3
+        cat <&3 >"$check/page.html"
+        exec 3<&-
+    }
+    poll 150 page || {
+        cat "$check/salle.log" >&2
+        fail "appel-salle ne sert pas sa page sur le port 8088"
+    }
+    # The room reads the calls committed after it started: wait until it follows the table.
+    sleep 2
+    echo "insert into TIRVO_APPELS (POSTE, COD_RECH, NUM_PAS, TYPE_PARA, NATURE) values ('Accueil 9', 'GUIDE', '777', 'GUIDE', 'APPEL'); commit;" | sql
+    shows_call() { page && grep -q '777' "$check/page.html" && grep -q 'Accueil 9' "$check/page.html"; }
+    poll 100 shows_call || {
+        cat "$check/salle.log" >&2
+        fail "la page de la salle ne montre pas l'appel 777 du poste Accueil 9"
+    }
+    step "la page de la salle montre l'appel 777 du poste Accueil 9"
+    kill "$room"
+    wait "$room" 2>/dev/null || true
     step "RÉUSSI ($mode)"
 }
 
