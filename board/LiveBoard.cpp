@@ -72,7 +72,23 @@ void LiveBoard::listen() {
     checkTimer.setInterval(checkPeriodMs);
     checkTimer.start();
     lastFingerprint.reset();
-    askFingerprint();
+    // The reference is read here, once, on the window's own link: read later on the check's
+    // attachment, it could already hold a change made since the board was read, and that change
+    // would never show.
+    try {
+        store::ChangeCheck reference(*parts.connection);
+        QByteArray all;
+        for (const QDate date : followedDates())
+            all += reference.fingerprint(date);
+        lastFingerprint = all;
+    } catch (const store::DbError&) {
+        if (!parts.connection->isOpen()) {
+            connectionLost();
+            return;
+        }
+        // The check's attachment reads the reference instead.
+        askFingerprint();
+    }
 }
 
 std::set<QDate> LiveBoard::followedDates() const {

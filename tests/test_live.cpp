@@ -235,12 +235,8 @@ void TestLive::checkReadsOnAnAttachmentOfItsOwn() {
     live.start();
     QVERIFY(!live.usesEvents());
     feedVisit(*db, QStringLiteral("46"));
-    // The first answer is the reference: on a loaded machine it may be read after that change.
-    if (!QTest::qWaitFor([&] { return rebuilds == 1; }, LiveBoard::checkPeriodMs + 3000)) {
-        feedVisit(*db, QStringLiteral("47"));
-        QTRY_VERIFY_WITH_TIMEOUT(rebuilds == 1, LiveBoard::checkPeriodMs + 3000);
-    }
-    QVERIFY(live.checksRun() >= 2);
+    QTRY_VERIFY_WITH_TIMEOUT(rebuilds == 1, LiveBoard::checkPeriodMs + 3000);
+    QVERIFY(live.checksRun() >= 1);
 
     // The statements prepared on each attachment, as the server lists them (the name is split so
     // that this statement does not count itself).
