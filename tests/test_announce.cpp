@@ -1,5 +1,6 @@
 // The spoken announcement: which clips a ticket number composes, the clips themselves, and the
 // real ALSA path, captured through a file sink.
+#include "CapturedSound.h"
 #include "RecordingWavePlayer.h"
 #include "StationTestMain.h"
 #include "announce/Announce.h"
@@ -167,15 +168,7 @@ private:
         qputenv("ALSA_CONFIG_PATH", QFile::encodeName(path));
     }
 
-    QByteArray takeCapture() {
-        QFile file(capturePath);
-        QByteArray bytes;
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-        file.close();
-        QFile::remove(capturePath);
-        return bytes;
-    }
+    QByteArray takeCapture() { return takeCapturedSound(capturePath); }
 
 private slots:
     void initTestCase() {

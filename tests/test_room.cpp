@@ -1,3 +1,4 @@
+#include "CapturedSound.h"
 #include "StationFixture.h"
 #include "StationTestMain.h"
 #include "TestDatabase.h"
@@ -77,15 +78,7 @@ class TestRoom : public QObject {
     QTemporaryDir work;
     QString capturePath;
 
-    QByteArray takeCapture() {
-        QFile file(capturePath);
-        QByteArray bytes;
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-        file.close();
-        QFile::remove(capturePath);
-        return bytes;
-    }
+    QByteArray takeCapture() { return takeCapturedSound(capturePath); }
 
     // The room as appel-salle puts it together, on a database.
     struct Room {
