@@ -81,7 +81,7 @@ std::vector<double> latencies(const QString& database, const QHash<QString, qint
     return values;
 }
 
-double at(const std::vector<double>& sorted, double fraction) {
+double percentile(const std::vector<double>& sorted, double fraction) {
     return sorted.empty() ? 0 : sorted[size_t(fraction * double(sorted.size() - 1))];
 }
 
@@ -158,7 +158,7 @@ int runScaleStation(int station, const QString& database, int seconds) {
     const std::vector<double> latency = latencies(database, watch.firstSeen);
     const QStringList board = watch.visitsShown();
     std::printf("figures %d %d %d %zu %.0f %.0f\n", station, calls, lost, latency.size(),
-                at(latency, 0.5), at(latency, 0.9));
+                percentile(latency, 0.5), percentile(latency, 0.9));
     std::printf("board %d %lld %s\n", station, qint64(board.size()),
                 qPrintable(board.join(QLatin1Char(' '))));
     std::fflush(stdout);

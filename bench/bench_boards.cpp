@@ -263,7 +263,7 @@ void network(int patients) {
 class LoopWatch {
 public:
     LoopWatch() {
-        connect();
+        watchEachLoopRun();
         timer.start(0);
     }
     // The longest stretch without event processing during the work, in milliseconds.
@@ -280,7 +280,7 @@ public:
     double peakMegabytes() const { return peak; }
 
 private:
-    void connect() {
+    void watchEachLoopRun() {
         QObject::connect(&timer, &QTimer::timeout, [this] {
             if (!measuring)
                 return;

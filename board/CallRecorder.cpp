@@ -30,7 +30,7 @@ bool CallRecorder::record(store::CallKind kind, const AnalysisTileKeys& keys,
                           const QString& ticket) const {
     if (!parts.callsTable)
         return true;
-    const QString station = parts.stationName ? parts.stationName() : QString();
+    const QString station = parts.currentStation ? parts.currentStation() : QString();
     return parts.callsTable->write({QDateTime(), station, keys.visit,
                                     store::DbText::fromString(ticket), keys.analysisType, kind});
 }

@@ -18,7 +18,7 @@ public:
         // None: no row in the shared table.
         store::CallsTable* callsTable = nullptr;
         // The station's name as the calls table records it.
-        std::function<QString()> stationName;
+        std::function<QString()> currentStation;
     };
 
     explicit CallRecorder(Parts parts);

@@ -51,7 +51,8 @@ auto running(int& counter) {
 } // namespace
 
 CallWorkflow::CallWorkflow(Parts callParts)
-    : parts(std::move(callParts)), recorder({parts.journal, parts.callsTable, parts.stationName}) {}
+    : parts(std::move(callParts)),
+      recorder({parts.journal, parts.callsTable, parts.currentStation}) {}
 
 void CallWorkflow::setDisplay(TicketDisplay shownOn) {
     display = std::move(shownOn);

@@ -62,7 +62,7 @@ public:
         // The shared table of calls, written when the lab created it; none: not written.
         store::CallsTable* callsTable = nullptr;
         // The station's name as the calls table records it.
-        std::function<QString()> stationName;
+        std::function<QString()> currentStation;
         std::function<void(const QString&)> informationBox;
     };
 

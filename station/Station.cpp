@@ -80,7 +80,7 @@ void Station::showBoardOn(BoardTiles shownOn) {
     callParts.where = [this] { return options->settings().where; };
     callParts.journal = callJournal.get();
     callParts.callsTable = callRecords.get();
-    callParts.stationName = [this] { return name; };
+    callParts.currentStation = [this] { return name; };
     callParts.informationBox = reports.informationBox;
     calling = std::make_unique<CallWorkflow>(callParts);
 
