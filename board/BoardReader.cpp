@@ -2,6 +2,7 @@
 
 #include "store/Connection.h"
 #include "store/DbError.h"
+#include "store/Query.h"
 
 BoardReader::BoardReader(const store::Connection& windowConnection, const store::Query& patients,
                          const store::Query& analyses)

@@ -2,7 +2,7 @@
 
 #include "board/AnalysesByVisit.h"
 #include "board/BackgroundAttachment.h"
-#include "store/Query.h"
+#include "store/QuerySettings.h"
 #include "store/Rows.h"
 
 #include <QDate>
@@ -12,7 +12,8 @@
 
 namespace store {
 class Connection;
-}
+class Query;
+} // namespace store
 
 // What a board build reads from the database: its patient rows and every analysis of their visits.
 struct BoardRows {

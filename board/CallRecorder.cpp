@@ -1,5 +1,7 @@
 #include "board/CallRecorder.h"
 
+#include "store/CallsTable.h"
+
 #include <QDateTime>
 
 namespace {

@@ -1,11 +1,15 @@
 #pragma once
 
-#include "board/TileBoard.h"
+#include "board/TileKeys.h"
 #include "platform/services/CallJournal.h"
-#include "store/CallsTable.h"
 
 #include <QString>
 #include <functional>
+
+namespace store {
+class CallsTable;
+enum class CallKind;
+} // namespace store
 
 // The one writer of call events: every call, recall, validation, un-validation, lost claim and
 // failed update reaches the journal and, when it changed what a patient sees, the shared table of

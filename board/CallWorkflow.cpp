@@ -1,10 +1,12 @@
 #include "board/CallWorkflow.h"
 
 #include "announce/Announcer.h"
+#include "board/TileBoard.h"
 #include "platform/services/CallJournal.h"
 #include "platform/services/InputBlocker.h"
 #include "platform/widgets/TileControl.h"
 #include "platform/widgets/TileSlots.h"
+#include "store/CallsTable.h"
 #include "store/DbError.h"
 #include "store/Query.h"
 

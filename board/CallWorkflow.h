@@ -1,16 +1,21 @@
 #pragma once
 
 #include "board/CallRecorder.h"
-#include "board/TileBoard.h"
-#include "platform/services/CallJournal.h"
+#include "board/TileKeys.h"
 #include "platform/services/StationSettings.h"
-#include "store/CallsTable.h"
 
 #include <QString>
 #include <functional>
 #include <optional>
 
 class Tile;
+class TileBoard;
+class CallJournal;
+namespace store {
+class Query;
+class CallsTable;
+enum class CallKind;
+} // namespace store
 namespace announce {
 class Announcer;
 }

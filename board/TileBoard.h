@@ -1,11 +1,10 @@
 #pragma once
 
 #include "board/AnalysesByVisit.h"
-#include "store/DbText.h"
+#include "board/TileKeys.h"
 #include "store/Rows.h"
 
 #include <QDateTime>
-#include <QMetaType>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,18 +19,6 @@ namespace store {
 class Connection;
 class Query;
 } // namespace store
-
-// The keys a tile carries for the statements run from it, as the bytes the database sent.
-struct PatientTileKeys {
-    store::DbText visit;
-    int analysisGroup = -1; // position of its group in the analysis area, -1 for none
-};
-struct AnalysisTileKeys {
-    store::DbText visit;
-    store::DbText analysisType;
-};
-Q_DECLARE_METATYPE(PatientTileKeys)
-Q_DECLARE_METATYPE(AnalysisTileKeys)
 
 // Which board a window shows; the two differ in a few points of the build.
 enum class BoardKind {

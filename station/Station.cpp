@@ -1,11 +1,20 @@
 #include "station/Station.h"
 
+#include "board/CallWorkflow.h"
+#include "board/LiveBoard.h"
+#include "board/TileBoard.h"
+#include "platform/services/CallJournal.h"
 #include "platform/services/WavePlayer.h"
+#include "station/SettingsInUse.h"
 #include "store/CallListStatements.h"
+#include "store/CallsTable.h"
+#include "store/Connection.h"
+#include "store/Query.h"
 #include "store/StationFile.h"
 
 Station::Station(StationSetup stationSetup, StationReports stationReports)
-    : setup(std::move(stationSetup)), reports(std::move(stationReports)) {
+    : setup(std::move(stationSetup)), reports(std::move(stationReports)),
+      database(std::make_unique<store::Connection>()) {
     WavePlayer* player = setup.player;
     if (!player) {
         soundCard = std::make_unique<AlsaWavePlayer>();
@@ -14,22 +23,22 @@ Station::Station(StationSetup stationSetup, StationReports stationReports)
     options = std::make_unique<SettingsInUse>(*player, setup.settingsFile);
 
     namespace statements = store::statements;
-    waitingPatients = statements::prepared(database, statements::waitingPatients());
-    waitingAnalyses = statements::prepared(database, statements::waitingAnalysesOfVisit());
-    markServed = statements::prepared(database, statements::markServed());
-    claimWaiting = statements::prepared(database, statements::claimWaiting());
-    releaseClaim = statements::prepared(database, statements::releaseClaim());
-    boardAnalyses = statements::prepared(database, statements::boardWaitingAnalyses());
-    markWaiting = statements::prepared(database, statements::markWaiting());
+    waitingPatients = statements::prepared(*database, statements::waitingPatients());
+    waitingAnalyses = statements::prepared(*database, statements::waitingAnalysesOfVisit());
+    markServed = statements::prepared(*database, statements::markServed());
+    claimWaiting = statements::prepared(*database, statements::claimWaiting());
+    releaseClaim = statements::prepared(*database, statements::releaseClaim());
+    boardAnalyses = statements::prepared(*database, statements::boardWaitingAnalyses());
+    markWaiting = statements::prepared(*database, statements::markWaiting());
 
     callJournal = std::make_unique<CallJournal>(
         setup.journalFolder.isEmpty() ? CallJournal::defaultFolder() : setup.journalFolder);
     callJournal->setStateReport(reports.journalState);
-    callRecords = std::make_unique<store::CallsTable>(database);
+    callRecords = std::make_unique<store::CallsTable>(*database);
     callRecords->setFailureHandler(reports.message);
 
     LiveBoard::Parts liveParts;
-    liveParts.connection = &database;
+    liveParts.connection = database.get();
     liveParts.report = reports.message;
     liveParts.indicator = reports.online;
     liveBoard = std::make_unique<LiveBoard>(liveParts);
@@ -38,7 +47,7 @@ Station::Station(StationSetup stationSetup, StationReports stationReports)
                          callJournal->write(
                              CallJournal::Event::ConnectionLost, QString(), QString(),
                              QStringLiteral("%1 injoignable depuis %2")
-                                 .arg(database.database(), since.toString(Qt::ISODate)));
+                                 .arg(database->database(), since.toString(Qt::ISODate)));
                      });
 }
 
@@ -62,7 +71,7 @@ void Station::showBoardOn(BoardTiles shownOn) {
         .workingDate = shownOn.workingDate,
         .analysisClicked = [this](Tile* tile) { calling->callAnalysis(tile); },
         .built = shownOn.built,
-        .readInBackground = &database,
+        .readInBackground = database.get(),
         .clickRefused = reports.message,
     });
 
@@ -98,9 +107,9 @@ void Station::start() {
         const store::StationFile file = store::findStationFile(setup.workingFolder);
         lines = file.lines;
         name = file.stationName;
-        store::useStationDatabase(database, file, options->settings().databaseUser);
-        database.open();
-        database.setAutoCommit(true);
+        store::useStationDatabase(*database, file, options->settings().databaseUser);
+        database->open();
+        database->setAutoCommit(true);
         callJournal->setStationName(name);
         if (reports.connected)
             reports.connected(name);
@@ -119,8 +128,8 @@ void Station::refresh() {
         start();
         return;
     }
-    if (!database.isOpen()) {
-        database.open();
+    if (!database->isOpen()) {
+        database->open();
         liveBoard->connectionHealth().regained();
     }
     rebuildBoard();
@@ -128,7 +137,7 @@ void Station::refresh() {
 
 void Station::failureSeen() {
     // The live board says so in the journal and reconnects by itself.
-    if (state == StartState::Ready && !database.isOpen())
+    if (state == StartState::Ready && !database->isOpen())
         liveBoard->connectionLost();
 }
 
@@ -139,9 +148,9 @@ void Station::rebuildBoard() {
 
 ReviewStatements Station::prepareReview() {
     namespace statements = store::statements;
-    ReviewStatements review{statements::prepared(database, statements::servedPatients()),
-                            statements::prepared(database, statements::servedAnalysesOfVisit()),
-                            statements::prepared(database, statements::boardServedAnalyses())};
+    ReviewStatements review{statements::prepared(*database, statements::servedPatients()),
+                            statements::prepared(*database, statements::servedAnalysesOfVisit()),
+                            statements::prepared(*database, statements::boardServedAnalyses())};
     review.patients->open();
     return review;
 }

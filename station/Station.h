@@ -1,23 +1,25 @@
 #pragma once
 
-#include "board/CallWorkflow.h"
-#include "board/LiveBoard.h"
-#include "board/TileBoard.h"
-#include "platform/services/CallJournal.h"
-#include "station/SettingsInUse.h"
-#include "store/CallsTable.h"
-#include "store/Connection.h"
-#include "store/Query.h"
-
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QStringList>
 #include <functional>
 #include <memory>
 
+class CallJournal;
+class CallWorkflow;
+class LiveBoard;
+class SettingsInUse;
+class TileBoard;
 class TileControl;
 class TileGroup;
 class WavePlayer;
+namespace store {
+class CallsTable;
+class Connection;
+class Query;
+} // namespace store
 
 // What the station takes from its surroundings; tests give their own.
 struct StationSetup {
@@ -103,7 +105,7 @@ public:
     // The station file's lines once the start has read them.
     const QStringList& stationLines() const { return lines; }
 
-    store::Connection& connection() { return database; }
+    store::Connection& connection() { return *database; }
     SettingsInUse& settings() { return *options; }
     CallJournal& journal() { return *callJournal; }
     store::CallsTable& callsTable() { return *callRecords; }
@@ -124,7 +126,7 @@ private:
     StationReports reports;
     std::unique_ptr<WavePlayer> soundCard;
     std::unique_ptr<SettingsInUse> options;
-    store::Connection database;
+    std::unique_ptr<store::Connection> database;
     std::unique_ptr<store::Query> waitingPatients;
     std::unique_ptr<store::Query> waitingAnalyses;
     // The analyses of every visit of the board, read by one statement per build.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/CallsTable.h"
+#include "store/CallRecords.h"
 
 #include <QDate>
 #include <QDateTime>

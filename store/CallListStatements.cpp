@@ -1,5 +1,7 @@
 #include "store/CallListStatements.h"
 
+#include "store/Query.h"
+
 namespace store::statements {
 
 StatementText waitingPatients() {

@@ -1,12 +1,17 @@
 #pragma once
 
-#include "store/Query.h"
+#include "store/QuerySettings.h"
 
 #include <QStringList>
 #include <memory>
 
 // The fixed statements the station runs against the call-list table LISTE_TIRVO, with their texts
 // exactly as stored (lines joined with CR LF when run) and their settings.
+namespace store {
+class Connection;
+class Query;
+} // namespace store
+
 namespace store::statements {
 
 struct StatementText {

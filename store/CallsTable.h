@@ -1,49 +1,16 @@
 #pragma once
 
-#include "store/DbText.h"
-#include "store/Query.h"
+#include "store/CallRecords.h"
 
 #include <QDate>
-#include <QDateTime>
 #include <QString>
 #include <functional>
-#include <optional>
-#include <vector>
+#include <memory>
 
 namespace store {
 
 class Connection;
-
-// What a row of the calls table records.
-enum class CallKind { Call, Recall, Unvalidation };
-
-// The text stored for a kind ("APPEL", "RAPPEL", "DEVALIDATION"), and back.
-QString kindCode(CallKind kind);
-std::optional<CallKind> kindFromCode(const QString& code);
-
-// One row of the calls table. The moment is the server's time of the write.
-struct CallRecord {
-    QDateTime moment;
-    QString station;
-    DbText visitCode;
-    DbText ticket;
-    DbText analysisType;
-    CallKind kind = CallKind::Call;
-};
-
-// One row of the call list of a day, as the statistics read it. The mark is VALIDE as stored.
-struct VisitRow {
-    DbText visitCode;
-    DbText ticket;
-    DbText analysisType;
-    QDateTime registered; // TEMP_PAS; null when the row has none
-    QString mark;
-};
-
-struct DayRecords {
-    std::vector<VisitRow> visits;
-    std::vector<CallRecord> calls; // in the order they were made
-};
+class Query;
 
 // The optional table of calls TIRVO_APPELS: one row per call, recall and un-validation made by
 // any station, so that the day's waiting times and workload can be told afterwards. A lab that
@@ -51,6 +18,9 @@ struct DayRecords {
 class CallsTable {
 public:
     explicit CallsTable(Connection& connection);
+    ~CallsTable();
+    CallsTable(const CallsTable&) = delete;
+    CallsTable& operator=(const CallsTable&) = delete;
 
     // The script that creates the table with the index the statistics read by, and the one that
     // removes it.
@@ -80,10 +50,10 @@ private:
     void reportFailure(const QString& detail);
 
     Connection& connection;
-    Query lookUp;
-    Query insertCall;
-    Query dayVisits;
-    Query dayCalls;
+    std::unique_ptr<Query> lookUp;
+    std::unique_ptr<Query> insertCall;
+    std::unique_ptr<Query> dayVisits;
+    std::unique_ptr<Query> dayCalls;
     // The attachment the table was looked up on, by address only: a reconnection looks again.
     const void* checkedAttachment = nullptr;
     bool present = false;

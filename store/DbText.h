@@ -1,7 +1,5 @@
 #pragma once
 
-#include "store/TextCodec.h"
-
 #include <QByteArray>
 #include <QString>
 
@@ -23,10 +21,8 @@ struct DbText {
     unsigned charSet = CharSetUtf8;
 
     static DbText fromString(const QString& text) { return {text.toUtf8(), CharSetUtf8}; }
-    QString toString() const {
-        return charSet == CharSetWin1252 ? decodeWindows1252(bytes)
-                                         : decodeUtf8OrWindows1252(bytes);
-    }
+    // Decoded by its character set; bytes that are not valid UTF-8 are read as Windows-1252.
+    QString toString() const;
     bool isEmpty() const { return bytes.isEmpty(); }
     friend bool operator==(const DbText&, const DbText&) = default;
 };

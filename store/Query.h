@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/DbText.h"
+#include "store/QuerySettings.h"
 #include "store/Rows.h"
 
 #include <QDate>
@@ -17,16 +18,6 @@ namespace fb {
 class Transaction;
 struct Prepared;
 } // namespace fb
-
-// Settings kept on a statement, as the call-list statements declare them. Rows are always fetched
-// into memory in full, so the record count is the whole number of rows in every case.
-struct QuerySettings {
-    // Off: fixed-length text keeps its trailing blanks.
-    bool trimFixedChar = true;
-    // A command notes the number of the transaction it ran in (one more exchange with the
-    // server), so that a later statement can find the row versions it wrote.
-    bool notesTransaction = false;
-};
 
 // A statement with a fixed stored text and positional parameters. The stored text names its
 // parameters ":NAME"; they are sent as "?" in order and bound by index. The statement is prepared

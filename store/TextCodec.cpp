@@ -1,5 +1,7 @@
 #include "store/TextCodec.h"
 
+#include "store/DbText.h"
+
 #include <QStringDecoder>
 #include <QUtf8StringView>
 #include <array>
@@ -41,6 +43,10 @@ QString decodeUtf8OrWindows1252(const QByteArray& bytes) {
     if (QUtf8StringView(bytes).isValidUtf8())
         return QString::fromUtf8(bytes);
     return decodeWindows1252(bytes);
+}
+
+QString DbText::toString() const {
+    return charSet == CharSetWin1252 ? decodeWindows1252(bytes) : decodeUtf8OrWindows1252(bytes);
 }
 
 } // namespace store

@@ -4,6 +4,7 @@
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/TileControl.h"
 #include "platform/widgets/TileSlots.h"
+#include "store/Query.h"
 #include "ui/uF_liste_patient.h"
 #include "ui/u_LISTE_TIRVO.h"
 

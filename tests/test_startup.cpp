@@ -2,9 +2,11 @@
 #include "StationTestMain.h"
 #include "TestDatabase.h"
 #include "board/CallWorkflow.h"
+#include "board/TileBoard.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/StatusBar.h"
 #include "platform/widgets/TileControl.h"
+#include "store/Connection.h"
 #include "ui/StatisticsWindow.h"
 #include "ui/u_LISTE_TIRVO.h"
 

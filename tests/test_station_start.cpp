@@ -2,9 +2,11 @@
 #include "RecordingWavePlayer.h"
 #include "StationTestMain.h"
 #include "TestDatabase.h"
+#include "board/LiveBoard.h"
 #include "board/TileBoard.h"
 #include "platform/widgets/TileControl.h"
 #include "station/Station.h"
+#include "store/Connection.h"
 #include "store/StationFile.h"
 
 #include <QDir>

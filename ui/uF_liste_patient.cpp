@@ -1,11 +1,15 @@
 #include "ui/uF_liste_patient.h"
 
+#include "board/CallWorkflow.h"
+#include "board/LiveBoard.h"
+#include "board/TileBoard.h"
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/TileControl.h"
 #include "platform/widgets/TileSlots.h"
 #include "platform/widgets/WindowLook.h"
+#include "store/Query.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,5 +1,8 @@
 #include "ui/u_LISTE_TIRVO.h"
 
+#include "board/CallWorkflow.h"
+#include "board/LiveBoard.h"
+#include "board/TileBoard.h"
 #include "platform/services/LocalAddress.h"
 #include "platform/services/SingleInstance.h"
 #include "platform/services/WavePlayer.h"

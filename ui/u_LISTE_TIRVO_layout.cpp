@@ -2,6 +2,7 @@
 // every resize. Its behaviour is in u_LISTE_TIRVO.cpp.
 #include "ui/u_LISTE_TIRVO.h"
 
+#include "board/TileBoard.h"
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/Fonts.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DemoVisits.h"
-#include "store/CallsTable.h"
+#include "store/CallRecords.h"
 #include "store/Query.h"
 
 #include <QDateTime>
