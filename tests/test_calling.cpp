@@ -82,13 +82,6 @@ private:
     ScopedVariable home{"XDG_CONFIG_HOME", QFile::encodeName(config.path())};
 };
 
-QStringList clips(std::initializer_list<const char*> names) {
-    QStringList list;
-    for (const char* name : names)
-        list << QString::fromLatin1(name);
-    return list;
-}
-
 } // namespace
 
 class TestCalling : public QObject {
