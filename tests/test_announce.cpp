@@ -193,8 +193,8 @@ private slots:
     void composition_data() {
         QTest::addColumn<int>("number");
         QTest::addColumn<QStringList>("clips");
-        auto row = [](int n, QStringList clips) {
-            QTest::addRow("%d", n) << n << (QStringList{QStringLiteral("TADKIRA")} + clips);
+        auto row = [](int n, std::initializer_list<const char*> names) {
+            QTest::addRow("%d", n) << n << (QStringList{QStringLiteral("TADKIRA")} + clips(names));
         };
         row(0, {"FA0"});
         row(7, {"FA7"});
@@ -270,7 +270,9 @@ private slots:
             try {
                 compose();
             } catch (const announce::NumberNotSpeakable& error) {
-                return QStringLiteral("%1: %2").arg(error.number()).arg(error.what());
+                return QStringLiteral("%1: %2")
+                    .arg(error.number())
+                    .arg(QString::fromUtf8(error.what()));
             }
             return QString();
         };
@@ -294,8 +296,8 @@ private slots:
     void frenchComposition_data() {
         QTest::addColumn<int>("number");
         QTest::addColumn<QStringList>("clips");
-        auto row = [](int n, QStringList clips) {
-            QTest::addRow("%d", n) << n << (QStringList{QStringLiteral("TICKET")} + clips);
+        auto row = [](int n, std::initializer_list<const char*> names) {
+            QTest::addRow("%d", n) << n << (QStringList{QStringLiteral("TICKET")} + clips(names));
         };
         row(0, {"FR0"});
         row(7, {"FR7"});
@@ -380,16 +382,15 @@ private slots:
         const int ar = int(AnnounceLanguage::Arabic);
         const int fr = int(AnnounceLanguage::French);
         const int both = int(AnnounceLanguage::ArabicThenFrench);
-        QTest::newRow("defaults") << ar << false << 0
-                                  << QStringList{"TADKIRA", "FA300", "WA", "FA5"};
-        QTest::newRow("french") << fr << false << 0 << QStringList{"TICKET", "FRC300", "FR5"};
+        QTest::newRow("defaults") << ar << false << 0 << clips({"TADKIRA", "FA300", "WA", "FA5"});
+        QTest::newRow("french") << fr << false << 0 << clips({"TICKET", "FRC300", "FR5"});
         QTest::newRow("arabic then french")
             << both << false << 0
-            << QStringList{"TADKIRA", "FA300", "WA", "FA5", "TICKET", "FRC300", "FR5"};
+            << clips({"TADKIRA", "FA300", "WA", "FA5", "TICKET", "FRC300", "FR5"});
         QTest::newRow("chime") << ar << true << 0
-                               << QStringList{"CHIME", "TADKIRA", "FA300", "WA", "FA5"};
+                               << clips({"CHIME", "TADKIRA", "FA300", "WA", "FA5"});
         QTest::newRow("lead-in and chime")
-            << fr << true << 400 << QStringList{"SILENCE", "CHIME", "TICKET", "FRC300", "FR5"};
+            << fr << true << 400 << clips({"SILENCE", "CHIME", "TICKET", "FRC300", "FR5"});
     }
 
     void optionsCompose() {
@@ -477,21 +478,23 @@ private slots:
         const QStringList devices = alsaPlaybackDevices();
         QCOMPARE(devices.first(), QStringLiteral("default"));
         QCOMPARE(devices.count(QStringLiteral("default")), 1);
-        QVERIFY2(devices.contains(QStringLiteral("lab")), qPrintable(devices.join(',')));
+        QVERIFY2(devices.contains(QStringLiteral("lab")),
+                 qPrintable(devices.join(QLatin1Char(','))));
     }
 
     void recordingsFolder() {
         QTemporaryDir folder;
         const QString dir = folder.path();
         const QList<qint16> mono = tone(24000, 1, 300, 440);
-        writeFile(dir + "/FA7.wav", pcmWave(1, 24000, mono));          // good
-        writeFile(dir + "/FA8.wav", pcmWave(1, 24000, mono).left(30)); // damaged
-        writeFile(dir + "/TADKIRA.wav",
-                  pcmWave(2, 44100, tone(44100, 2, 500, 440)));  // stereo 44.1k
-        writeFile(dir + "/FA5000.wav", pcmWave(1, 24000, mono)); // no such clip
-        writeFile(dir + "/notes.txt", "hello");
+        writeFile(dir + QStringLiteral("/FA7.wav"), pcmWave(1, 24000, mono));          // good
+        writeFile(dir + QStringLiteral("/FA8.wav"), pcmWave(1, 24000, mono).left(30)); // damaged
+        writeFile(dir + QStringLiteral("/TADKIRA.wav"),
+                  pcmWave(2, 44100, tone(44100, 2, 500, 440)));                  // stereo 44.1k
+        writeFile(dir + QStringLiteral("/FA5000.wav"), pcmWave(1, 24000, mono)); // no such clip
+        writeFile(dir + QStringLiteral("/notes.txt"), "hello");
         // A pipe under a clip's name must not block the station's start.
-        QCOMPARE(::mkfifo(QFile::encodeName(dir + "/FA9.wav").constData(), 0600), 0);
+        QCOMPARE(::mkfifo(QFile::encodeName(dir + QStringLiteral("/FA9.wav")).constData(), 0600),
+                 0);
         // FA42.wav is missing: the embedded clip speaks.
 
         const announce::Recordings lab =
@@ -501,13 +504,13 @@ private slots:
         for (const auto& check : lab.checks())
             byFile.insert(check.file, check);
         QCOMPARE(byFile.size(), 6);
-        QVERIFY(!byFile["FA9.wav"].used);
-        QVERIFY(byFile["FA7.wav"].used);
-        QVERIFY(byFile["TADKIRA.wav"].used);
-        QVERIFY(!byFile["FA8.wav"].used);
-        QVERIFY(byFile["FA8.wav"].reason.contains(QStringLiteral("WAVE")));
-        QVERIFY(!byFile["FA5000.wav"].used);
-        QVERIFY(!byFile["notes.txt"].used);
+        QVERIFY(!byFile[QStringLiteral("FA9.wav")].used);
+        QVERIFY(byFile[QStringLiteral("FA7.wav")].used);
+        QVERIFY(byFile[QStringLiteral("TADKIRA.wav")].used);
+        QVERIFY(!byFile[QStringLiteral("FA8.wav")].used);
+        QVERIFY(byFile[QStringLiteral("FA8.wav")].reason.contains(QStringLiteral("WAVE")));
+        QVERIFY(!byFile[QStringLiteral("FA5000.wav")].used);
+        QVERIFY(!byFile[QStringLiteral("notes.txt")].used);
         QCOMPARE(lab.usedCount(), 2);
 
         // The stereo 44.1 kHz file was converted: half a second at 24 kHz mono.
@@ -533,7 +536,7 @@ private slots:
         options.chime = true;
         FormatRecordingPlayer player;
         announce::announceTicket(7, player, options);
-        QCOMPARE(player.clips, (QStringList{"CHIME", "TADKIRA", "FA7"}));
+        QCOMPARE(player.clips, clips({"CHIME", "TADKIRA", "FA7"}));
         QCOMPARE(player.formats.count(QStringLiteral("1/24000/16")), 3);
         QCOMPARE(player.samples[2], readWaveFormat(pcmWave(1, 24000, mono))->samples.toByteArray());
         announce::announceTicket(42, player, options); // no FA42 recording: embedded
@@ -564,8 +567,7 @@ private slots:
         QCOMPARE(player.device, settings.device);
         player.clips.clear();
         announcer.announce(71);
-        QCOMPARE(player.clips,
-                 (QStringList{"SILENCE", "CHIME", "TADKIRA", "FA71", "TICKET", "FR71"}));
+        QCOMPARE(player.clips, clips({"SILENCE", "CHIME", "TADKIRA", "FA71", "TICKET", "FR71"}));
     }
 
     void everyClipIsEmbeddedInTheStatedFormat_data() {

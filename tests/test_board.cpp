@@ -85,14 +85,15 @@ private slots:
 };
 
 void TestBoard::waitingBoardShowsEveryWaitingVisitOnce() {
-    TestDatabase db({"board_cases.sql"});
+    TestDatabase db({QStringLiteral("board_cases.sql")});
     Board board(db, BoardKind::Waiting);
     board.board->rebuild();
     QStringList tickets = board.ticketsOnBoard();
     tickets.sort();
     // Visit 010 once although it has two kinds of waiting mark; no tile for the empty visit
     // code, none for the visit whose date carries a time of day; the build never stops.
-    QCOMPARE(tickets, (QStringList{"10", "10", "2/1", "É 3"}));
+    QCOMPARE(tickets, (QStringList{QStringLiteral("10"), QStringLiteral("10"),
+                                   QStringLiteral("2/1"), QStringLiteral("É 3")}));
     for (int g = 0; g < board.analysisTiles.groupCount(); ++g)
         QVERIFY(!board.analysisTiles.group(g)->isVisible());
 }
@@ -101,18 +102,21 @@ void TestBoard::analysesOfEachPatientTile_data() {
     QTest::addColumn<QString>("visit");
     QTest::addColumn<QStringList>("types");
     QTest::newRow("both waiting marks, another date too")
-        << "02/03/2026010" << QStringList{"HÉMATO", "BIOCHIMIE", "URINES"};
-    QTest::newRow("ticket with a slash") << "02/03/2026020" << QStringList{"HÉMATO"};
+        << "02/03/2026010"
+        << QStringList{QStringLiteral("HÉMATO"), QStringLiteral("BIOCHIMIE"),
+                       QStringLiteral("URINES")};
+    QTest::newRow("ticket with a slash")
+        << "02/03/2026020" << QStringList{QStringLiteral("HÉMATO")};
     QTest::newRow("ticket with a blank and an accent")
-        << "02/03/2026030" << QStringList{"BIOCHIMIE"};
+        << "02/03/2026030" << QStringList{QStringLiteral("BIOCHIMIE")};
     QTest::newRow("second visit with ticket 10")
-        << "02/03/2026040" << QStringList{"GROUPAGE", "COAG"};
+        << "02/03/2026040" << QStringList{QStringLiteral("GROUPAGE"), QStringLiteral("COAG")};
 }
 
 void TestBoard::analysesOfEachPatientTile() {
     QFETCH(QString, visit);
     QFETCH(QStringList, types);
-    TestDatabase db({"board_cases.sql"});
+    TestDatabase db({QStringLiteral("board_cases.sql")});
     Board board(db, BoardKind::Waiting);
     board.board->rebuild();
     QStringList shown = board.analysesOf(visit);
@@ -122,7 +126,7 @@ void TestBoard::analysesOfEachPatientTile() {
 }
 
 void TestBoard::patientTileTexts() {
-    TestDatabase db({"board_cases.sql"});
+    TestDatabase db({QStringLiteral("board_cases.sql")});
     Board board(db, BoardKind::Waiting);
     TileControl spare;
     const QColor defaultFill =
@@ -154,18 +158,18 @@ void TestBoard::patientTileTexts() {
 }
 
 void TestBoard::servedBoardSelectsTheFirstPatient() {
-    TestDatabase db({"board_cases.sql"});
+    TestDatabase db({QStringLiteral("board_cases.sql")});
     Board board(db, BoardKind::Served);
     board.board->rebuild();
     // The visit date with a time of day is on the served list.
-    QCOMPARE(board.ticketsOnBoard(), (QStringList{"10", "50"}));
+    QCOMPARE(board.ticketsOnBoard(), (QStringList{QStringLiteral("10"), QStringLiteral("50")}));
     QCOMPARE(board.patientTiles.focusedTile(), board.patientTiles.tile(0));
-    QCOMPARE(board.shownAnalyses(), QStringList{"SÉROLOGIE"});
+    QCOMPARE(board.shownAnalyses(), QStringList{QStringLiteral("SÉROLOGIE")});
     QCOMPARE(board.analysisTiles.groupCount(), 2);
 }
 
 void TestBoard::dateWithoutRowsGivesEmptyAreas() {
-    TestDatabase db({"board_cases.sql"});
+    TestDatabase db({QStringLiteral("board_cases.sql")});
     for (BoardKind kind : {BoardKind::Waiting, BoardKind::Served}) {
         Board board(db, kind);
         board.board->rebuild();
@@ -179,7 +183,7 @@ void TestBoard::dateWithoutRowsGivesEmptyAreas() {
 }
 
 void TestBoard::emptiedDateShowsEmptyBoardAndTimeOfDayIsCut() {
-    TestDatabase db({"board_cases.sql"});
+    TestDatabase db({QStringLiteral("board_cases.sql")});
     Board board(db, BoardKind::Waiting);
     board.date = QDateTime(workingDay, QTime(10, 15));
     board.board->rebuild();
@@ -219,7 +223,8 @@ void TestBoard::namesAndKeysInEveryCharacterSet() {
     QCOMPARE(board.patientTiles.tile(0)->text(tileSlot::patientName),
              charSet == QLatin1String("NONE") ? QStringLiteral("Lefèvre Zoé")
                                               : QStringLiteral("Lefèvre Zoé"));
-    QCOMPARE(board.analysesOf(QStringLiteral("02/03/2026001")), QStringList{"HÉMATO"});
+    QCOMPARE(board.analysesOf(QStringLiteral("02/03/2026001")),
+             QStringList{QStringLiteral("HÉMATO")});
 
     // The keys the tile carries are bound back by the validation and match the row.
     const auto keys = board.analysisTiles.tile(0)->userData().value<AnalysisTileKeys>();
@@ -233,7 +238,7 @@ void TestBoard::namesAndKeysInEveryCharacterSet() {
 }
 
 void TestBoard::rebuildRequestedDuringABuildStartsOver() {
-    TestDatabase db({"board_cases.sql", "small_morning.sql"});
+    TestDatabase db({QStringLiteral("board_cases.sql"), QStringLiteral("small_morning.sql")});
     Board board(db, BoardKind::Waiting);
     // Two requests arrive while the first build lets the message loop run (F9 held down, the
     // calendar closed twice); the second one also changes the date.
@@ -251,7 +256,7 @@ void TestBoard::rebuildRequestedDuringABuildStartsOver() {
     QCOMPARE(requests, 2);
     QVERIFY(!board.board->isBuilding());
     // The last request wins: the board of 2026-03-01, once.
-    QCOMPARE(board.ticketsOnBoard(), QStringList{"1"});
+    QCOMPARE(board.ticketsOnBoard(), QStringList{QStringLiteral("1")});
     QCOMPARE(board.analysisTiles.groupCount(), 1);
 }
 
@@ -268,7 +273,7 @@ void TestBoard::patientClickWhileTheBoardGrows_data() {
 void TestBoard::patientClickWhileTheBoardGrows() {
     QFETCH(qint64, messagesEveryMs);
     QFETCH(int, tilesAtTheFirstMessages);
-    TestDatabase db({"small_morning.sql"});
+    TestDatabase db({QStringLiteral("small_morning.sql")});
     Board board(db, BoardKind::Waiting, false,
                 messagesEveryMs < 0 ? std::nullopt : std::optional(messagesEveryMs));
     QStringList seen;
@@ -280,7 +285,7 @@ void TestBoard::patientClickWhileTheBoardGrows() {
     });
     board.board->rebuild();
     seen.sort();
-    QCOMPARE(seen, (QStringList{"BIOCHIMIE", "HÉMATO"}));
+    QCOMPARE(seen, (QStringList{QStringLiteral("BIOCHIMIE"), QStringLiteral("HÉMATO")}));
     QCOMPARE(board.board->rememberedPatient(), 0);
 }
 
@@ -294,7 +299,7 @@ void TestBoard::analysesShownFromTheRowsTheBoardWasBuiltFrom_data() {
 // the statements read since (another visit's analyses, a run that failed half-way).
 void TestBoard::analysesShownFromTheRowsTheBoardWasBuiltFrom() {
     QFETCH(bool, oneStatement);
-    TestDatabase db({"board_cases.sql"});
+    TestDatabase db({QStringLiteral("board_cases.sql")});
     Board board(db, BoardKind::Waiting, oneStatement);
     board.board->rebuild();
     board.boardAnalyses->close();
@@ -302,8 +307,10 @@ void TestBoard::analysesShownFromTheRowsTheBoardWasBuiltFrom() {
     board.analyses->bindText(0, QStringLiteral("02/03/2026040"));
     board.analyses->open();
     QCOMPARE(board.analysesOf(QStringLiteral("02/03/2026010")),
-             (QStringList{"HÉMATO", "BIOCHIMIE", "URINES"}));
-    QCOMPARE(board.analysesOf(QStringLiteral("02/03/2026040")), (QStringList{"GROUPAGE", "COAG"}));
+             (QStringList{QStringLiteral("HÉMATO"), QStringLiteral("BIOCHIMIE"),
+                          QStringLiteral("URINES")}));
+    QCOMPARE(board.analysesOf(QStringLiteral("02/03/2026040")),
+             (QStringList{QStringLiteral("GROUPAGE"), QStringLiteral("COAG")}));
 }
 
 void TestBoard::rowsStayEvenThroughLiveRebuildsOfAScrolledBoard_data() {
@@ -321,7 +328,7 @@ void TestBoard::rowsStayEvenThroughLiveRebuildsOfAScrolledBoard_data() {
 // step below the one above it, with no band between them.
 void TestBoard::rowsStayEvenThroughLiveRebuildsOfAScrolledBoard() {
     QFETCH(QString, history);
-    TestDatabase db({"small_morning.sql"});
+    TestDatabase db({QStringLiteral("small_morning.sql")});
     db.execute(QStringLiteral("alter sequence GEN_LISTE_TIRVO restart with 100"));
     // The message loop runs after every patient, so the board is painted as it grows.
     Board board(db, BoardKind::Waiting, true, 0);

@@ -82,13 +82,6 @@ private:
     ScopedVariable home{"XDG_CONFIG_HOME", QFile::encodeName(config.path())};
 };
 
-QStringList clips(std::initializer_list<const char*> names) {
-    QStringList list;
-    for (const char* name : names)
-        list << QString::fromLatin1(name);
-    return list;
-}
-
 } // namespace
 
 class TestCalling : public QObject {
@@ -150,7 +143,7 @@ void TestCalling::ticketNumber() {
 }
 
 void TestCalling::callShowsSpeaksServesAndSelectsAgain() {
-    TestDatabase db({"calling_morning.sql"});
+    TestDatabase db({QStringLiteral("calling_morning.sql")});
     StationFixture station(db);
     station.openDisplay();
     station.clickPatient(0);
@@ -162,9 +155,10 @@ void TestCalling::callShowsSpeaksServesAndSelectsAgain() {
     QCOMPARE(station.callState().visit, QStringLiteral("02/03/2026001"));
     QCOMPARE(station.callState().analysis, QStringLiteral("HÉMATO"));
     QCOMPARE(station.callState().ticket, QStringLiteral("1"));
-    QCOMPARE(station.mark("02/03/2026001", "HÉMATO"), QStringLiteral("True"));
+    QCOMPARE(station.mark(QStringLiteral("02/03/2026001"), QStringLiteral("HÉMATO")),
+             QStringLiteral("True"));
     QCOMPARE(station.selectedPatient(), 0);
-    QCOMPARE(station.shownAnalyses(), QStringList{"BIOCHIMIE"});
+    QCOMPARE(station.shownAnalyses(), QStringList{QStringLiteral("BIOCHIMIE")});
     QCOMPARE(station.window->station().board().rememberedPatient(), -1);
     QVERIFY(station.message().isEmpty());
 
@@ -188,14 +182,14 @@ void TestCalling::callSelectsThePatientAgainWhileItWaits_data() {
     QTest::addColumn<int>("remembered");
     // A second call without a patient click in between selects nothing.
     QTest::newRow("second call without a patient click")
-        << 0 << QStringList{"HÉMATO", "BIOCHIMIE"} << QString() << QStringList() << -1
-        << QStringList() << -1;
+        << 0 << QStringList{QStringLiteral("HÉMATO"), QStringLiteral("BIOCHIMIE")} << QString()
+        << QStringList() << -1 << QStringList() << -1;
     QTest::newRow("last analysis of a middle patient")
-        << 1 << QStringList{"SÉROLOGIE"} << QStringLiteral("007") << clips({"TADKIRA", "FA7"}) << 1
-        << QStringList{"COAG"} << -2;
+        << 1 << QStringList{QStringLiteral("SÉROLOGIE")} << QStringLiteral("007")
+        << clips({"TADKIRA", "FA7"}) << 1 << QStringList{QStringLiteral("COAG")} << -2;
     QTest::newRow("last analysis of the last patient")
-        << 3 << QStringList{"HÉMATO"} << QString() << clips({"TADKIRA", "FA300", "WA", "FA5"}) << -1
-        << QStringList() << -1;
+        << 3 << QStringList{QStringLiteral("HÉMATO")} << QString()
+        << clips({"TADKIRA", "FA300", "WA", "FA5"}) << -1 << QStringList() << -1;
 }
 
 void TestCalling::callSelectsThePatientAgainWhileItWaits() {
@@ -206,7 +200,7 @@ void TestCalling::callSelectsThePatientAgainWhileItWaits() {
     QFETCH(int, selected);
     QFETCH(QStringList, shown);
     QFETCH(int, remembered);
-    TestDatabase db({"calling_morning.sql"});
+    TestDatabase db({QStringLiteral("calling_morning.sql")});
     StationFixture station(db);
     station.clickPatient(patient);
     for (const QString& type : calls) {
@@ -234,30 +228,32 @@ void TestCalling::callSelectsThePatientAgainWhileItWaits() {
 }
 
 void TestCalling::ticketThatIsNoNumberIsShownOnlyThenValidated() {
-    TestDatabase db({"calling_morning.sql"});
+    TestDatabase db({QStringLiteral("calling_morning.sql")});
     StationFixture station(db);
     station.openDisplay();
     station.clickPatient(2);
     QVERIFY(station.clickAnalysis(QStringLiteral("COAG")));
     QCOMPARE(station.display->shownTicket(), QStringLiteral("A12"));
     QCOMPARE(station.player.clips, noClips);
-    QVERIFY(station.mark("02/03/2026003", "COAG").isEmpty());
+    QVERIFY(station.mark(QStringLiteral("02/03/2026003"), QStringLiteral("COAG")).isEmpty());
     QVERIFY(!station.message().isEmpty());
     QCOMPARE(station.window->station().board().rememberedPatient(), 2);
 
     station.validatePatient();
-    QCOMPARE(station.mark("02/03/2026003", "COAG"), QStringLiteral("True"));
+    QCOMPARE(station.mark(QStringLiteral("02/03/2026003"), QStringLiteral("COAG")),
+             QStringLiteral("True"));
     QCOMPARE(station.patientTiles().tileCount(), 3);
     QCOMPARE(station.player.clips, noClips);
     QVERIFY(station.message().isEmpty());
 }
 
 void TestCalling::callWithTheDisplayClosed() {
-    TestDatabase db({"calling_morning.sql"});
+    TestDatabase db({QStringLiteral("calling_morning.sql")});
     StationFixture station(db);
     station.clickPatient(1);
     QVERIFY(station.clickAnalysis(QStringLiteral("SÉROLOGIE")));
-    QCOMPARE(station.mark("02/03/2026002", "SÉROLOGIE"), QStringLiteral("True"));
+    QCOMPARE(station.mark(QStringLiteral("02/03/2026002"), QStringLiteral("SÉROLOGIE")),
+             QStringLiteral("True"));
     QCOMPARE(station.player.clips, clips({"TADKIRA", "FA7"}));
     QVERIFY(!station.display->isVisible());
     station.openDisplay();
@@ -267,7 +263,7 @@ void TestCalling::callWithTheDisplayClosed() {
 }
 
 void TestCalling::recall() {
-    TestDatabase db({"calling_morning.sql"});
+    TestDatabase db({QStringLiteral("calling_morning.sql")});
     StationFixture station(db);
     // Display closed: nothing, no message.
     station.recall();
@@ -299,7 +295,7 @@ void TestCalling::recallWithAnEmptyBoardDoesNothing() {
 }
 
 void TestCalling::validateNeedsTheDisplayAndACall() {
-    TestDatabase db({"calling_morning.sql"});
+    TestDatabase db({QStringLiteral("calling_morning.sql")});
     db.execute(QStringLiteral("insert into LISTE_TIRVO values (9, '0', '9', 'Zéro', 'Clé', "
                               "'2026-03-01', null, 'M', null, 1, '0', 2)"));
     StationFixture station(db);
@@ -310,12 +306,12 @@ void TestCalling::validateNeedsTheDisplayAndACall() {
     station.openDisplay();
     station.validatePatient();
     QCOMPARE(station.boxes.size(), 1);
-    QVERIFY(station.mark("0", "0").isEmpty());
+    QVERIFY(station.mark(QStringLiteral("0"), QStringLiteral("0")).isEmpty());
     QVERIFY(station.message().isEmpty());
 }
 
 void TestCalling::clicksDuringACallAreDropped() {
-    TestDatabase db({"calling_morning.sql"});
+    TestDatabase db({QStringLiteral("calling_morning.sql")});
     StationFixture station(db);
     station.clickPatient(0);
     // A double click: the second click waits in the queue while the first call runs.
@@ -323,7 +319,7 @@ void TestCalling::clicksDuringACallAreDropped() {
     Tile* tile = nullptr;
     for (int i = 0; i < area->tileCount(); ++i)
         if (area->tile(i)->group()->isVisible() &&
-            area->tile(i)->text(tileSlot::analysisType) == "HÉMATO")
+            area->tile(i)->text(tileSlot::analysisType) == QStringLiteral("HÉMATO"))
             tile = area->tile(i);
     QVERIFY(tile);
     const QPointF at = area->tileRect(tile).center();
@@ -340,7 +336,7 @@ void TestCalling::clicksDuringACallAreDropped() {
 }
 
 void TestCalling::claimThatCannotRunCallsNobody() {
-    TestDatabase db({"calling_morning.sql"});
+    TestDatabase db({QStringLiteral("calling_morning.sql")});
     StationFixture station(db);
     station.openDisplay();
     station.clickPatient(0);
@@ -360,27 +356,29 @@ void TestCalling::claimThatCannotRunCallsNobody() {
     station.clickPatient(0);
     QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
     QCOMPARE(station.player.clips, clips({"TADKIRA", "FA1"}));
-    QCOMPARE(station.mark("02/03/2026001", "HÉMATO"), QStringLiteral("True"));
+    QCOMPARE(station.mark(QStringLiteral("02/03/2026001"), QStringLiteral("HÉMATO")),
+             QStringLiteral("True"));
     QVERIFY(station.message().isEmpty());
 }
 
 void TestCalling::failedValidationIsShownAndCanBeDoneLater() {
-    TestDatabase db({"calling_morning.sql"});
+    TestDatabase db({QStringLiteral("calling_morning.sql")});
     StationFixture station(db);
     station.openDisplay();
     station.clickPatient(0);
     QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
     // The review window put the analysis back; the database is then out of reach.
-    setMark(db, "02/03/2026001", "HÉMATO", QString());
+    setMark(db, QStringLiteral("02/03/2026001"), QStringLiteral("HÉMATO"), QString());
     station.window->station().connection().close();
     station.validatePatient();
     QVERIFY(station.message().contains(QStringLiteral("NON marqué servi")));
-    QVERIFY(station.mark("02/03/2026001", "HÉMATO").isEmpty());
+    QVERIFY(station.mark(QStringLiteral("02/03/2026001"), QStringLiteral("HÉMATO")).isEmpty());
 
     // The database answers again: the refresh reconnects, "Valider Patient" marks the call.
     station.refresh();
     station.validatePatient();
-    QCOMPARE(station.mark("02/03/2026001", "HÉMATO"), QStringLiteral("True"));
+    QCOMPARE(station.mark(QStringLiteral("02/03/2026001"), QStringLiteral("HÉMATO")),
+             QStringLiteral("True"));
     QVERIFY(station.message().isEmpty());
 }
 
@@ -408,7 +406,7 @@ void TestCalling::announcementThatFailsGivesTheClaimBack() {
     QFETCH(QString, ticket);
     QFETCH(int, failingClip);
     QFETCH(QString, reason);
-    TestDatabase db({"calling_morning.sql"});
+    TestDatabase db({QStringLiteral("calling_morning.sql")});
     db.execute(store::CallsTable::definition());
     db.execute(QStringLiteral("insert into LISTE_TIRVO values (9, '02/03/2026009', '-3', 'Moins', "
                               "'Trois', '2026-03-02', null, 'M', null, 1, 'HÉMATO', 2)"));
@@ -429,7 +427,7 @@ void TestCalling::announcementThatFailsGivesTheClaimBack() {
                  QStringLiteral("Ticket %1, HÉMATO : patient NON appelé").arg(ticket)),
              qPrintable(station.message()));
     QVERIFY2(station.message().contains(reason), qPrintable(station.message()));
-    QVERIFY(station.mark(visit, "HÉMATO").isEmpty());
+    QVERIFY(station.mark(visit, QStringLiteral("HÉMATO")).isEmpty());
     QCOMPARE(station.tickets(), board);
     QVERIFY(station.shownAnalyses().contains(QStringLiteral("HÉMATO")));
     QCOMPARE(station.callState().ticket, QStringLiteral("0"));
@@ -445,7 +443,7 @@ void TestCalling::announcementThatFailsGivesTheClaimBack() {
     if (ticket == QStringLiteral("-3"))
         return;
     QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
-    QCOMPARE(station.mark(visit, "HÉMATO"), QStringLiteral("True"));
+    QCOMPARE(station.mark(visit, QStringLiteral("HÉMATO")), QStringLiteral("True"));
     QCOMPARE(callsTableRows(db), 1);
     QVERIFY(journalOf(db).contains(prefix + QStringLiteral("servi")));
 }
@@ -492,7 +490,7 @@ void TestCalling::callLeftToTheRoom() {
     QFETCH(QString, message);
     QFETCH(QString, journal);
     QFETCH(bool, shown);
-    TestDatabase db({"calling_morning.sql"});
+    TestDatabase db({QStringLiteral("calling_morning.sql")});
     if (callsTable) {
         db.execute(store::CallsTable::definition());
         db.execute(QStringLiteral("create exception REFUSED 'refusé'"));
@@ -515,10 +513,12 @@ void TestCalling::callLeftToTheRoom() {
     const bool served = message.isEmpty();
     QVERIFY2(served ? station.message().isEmpty() : station.message().startsWith(message),
              qPrintable(station.message()));
-    QCOMPARE(station.mark(visit, "HÉMATO"), served ? QStringLiteral("True") : QString());
+    QCOMPARE(station.mark(visit, QStringLiteral("HÉMATO")),
+             served ? QStringLiteral("True") : QString());
     QCOMPARE(station.display->shownTicket() == ticket, shown);
     if (callsTable)
-        QCOMPARE(callsTableContents(db), served ? QStringList{"APPEL " + ticket} : QStringList());
+        QCOMPARE(callsTableContents(db),
+                 served ? QStringList{QStringLiteral("APPEL ") + ticket} : QStringList());
     const QString written = journalOf(db);
     QVERIFY2(
         written.contains(QStringLiteral("| appel | ticket %1 | HÉMATO | %2").arg(ticket, journal)),
@@ -527,7 +527,7 @@ void TestCalling::callLeftToTheRoom() {
 
 // The room says the recall again, whether the desk's display is open or not.
 void TestCalling::recallLeftToTheRoom() {
-    TestDatabase db({"calling_morning.sql"});
+    TestDatabase db({QStringLiteral("calling_morning.sql")});
     db.execute(store::CallsTable::definition());
     VoiceInTheRoom settings;
     StationFixture station(db);
@@ -537,7 +537,8 @@ void TestCalling::recallLeftToTheRoom() {
     QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
     station.recall();
     QVERIFY2(station.message().isEmpty(), qPrintable(station.message()));
-    QCOMPARE(callsTableContents(db), (QStringList{"APPEL 1", "RAPPEL 1"}));
+    QCOMPARE(callsTableContents(db),
+             (QStringList{QStringLiteral("APPEL 1"), QStringLiteral("RAPPEL 1")}));
     QCOMPARE(station.player.events, QStringList());
     QVERIFY(journalOf(db).contains(QStringLiteral("| rappel | ticket 1 | HÉMATO | rappelé")));
 }
@@ -545,21 +546,23 @@ void TestCalling::recallLeftToTheRoom() {
 // While the voice ran, the review window put the analysis back and another station called it:
 // the failed call gives back nothing of that other call.
 void TestCalling::releaseLeavesARowChangedMeanwhile() {
-    TestDatabase db({"calling_morning.sql"});
+    TestDatabase db({QStringLiteral("calling_morning.sql")});
     StationFixture station(db);
     station.clickPatient(0);
     station.player.duringPlay = [&] {
-        setMark(db, "02/03/2026001", "HÉMATO", QString());
-        setMark(db, "02/03/2026001", "HÉMATO", QStringLiteral("True"));
+        setMark(db, QStringLiteral("02/03/2026001"), QStringLiteral("HÉMATO"), QString());
+        setMark(db, QStringLiteral("02/03/2026001"), QStringLiteral("HÉMATO"),
+                QStringLiteral("True"));
         throw SoundDeviceError("Pas de son");
     };
     QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
     QVERIFY(station.message().contains(QStringLiteral("patient NON appelé")));
-    QCOMPARE(station.mark("02/03/2026001", "HÉMATO"), QStringLiteral("True"));
+    QCOMPARE(station.mark(QStringLiteral("02/03/2026001"), QStringLiteral("HÉMATO")),
+             QStringLiteral("True"));
 }
 
 void TestCalling::recallWhoseSoundFailsSaysSo() {
-    TestDatabase db({"calling_morning.sql"});
+    TestDatabase db({QStringLiteral("calling_morning.sql")});
     StationFixture station(db);
     station.openDisplay();
     station.clickPatient(3);
@@ -588,7 +591,7 @@ void TestCalling::reconnectionWaitsAreShort() {
 }
 
 void TestCalling::closingTheDisplayClearsTheFlag() {
-    TestDatabase db({"calling_morning.sql"});
+    TestDatabase db({QStringLiteral("calling_morning.sql")});
     StationFixture station(db);
     QVERIFY(!station.callState().displayOpen);
     station.openDisplay();
@@ -603,7 +606,7 @@ void TestCalling::closingTheDisplayClearsTheFlag() {
 }
 
 void TestCalling::callDuringABuildSelectsThePatientOnTheFinishedBoard() {
-    TestDatabase db({"calling_morning.sql"});
+    TestDatabase db({QStringLiteral("calling_morning.sql")});
     StationFixture station(db);
     // The board lets the message loop run before its build ends: the first patient is called
     // during the build.
@@ -616,10 +619,11 @@ void TestCalling::callDuringABuildSelectsThePatientOnTheFinishedBoard() {
     station.refresh();
     QVERIFY(called);
     QVERIFY(!station.window->station().board().isBuilding());
-    QCOMPARE(station.mark("02/03/2026001", "HÉMATO"), QStringLiteral("True"));
+    QCOMPARE(station.mark(QStringLiteral("02/03/2026001"), QStringLiteral("HÉMATO")),
+             QStringLiteral("True"));
     QCOMPARE(station.tickets().size(), 4);
     QCOMPARE(station.selectedPatient(), 0);
-    QCOMPARE(station.shownAnalyses(), QStringList{"BIOCHIMIE"});
+    QCOMPARE(station.shownAnalyses(), QStringList{QStringLiteral("BIOCHIMIE")});
     QCOMPARE(station.window->station().board().rememberedPatient(), -1);
 }
 
@@ -634,7 +638,7 @@ void TestCalling::journalThatCannotBeWrittenIsShownUntilItIsAgain_data() {
 void TestCalling::journalThatCannotBeWrittenIsShownUntilItIsAgain() {
     QFETCH(bool, diskFull);
     QFETCH(QString, reason);
-    TestDatabase db({"calling_morning.sql"});
+    TestDatabase db({QStringLiteral("calling_morning.sql")});
     StationFixture station(db);
     const QString folder = QDir(db.folder()).filePath(QStringLiteral("journal"));
     // What refuses: a file taking the disk's free space, or a file in the folder's place.

@@ -92,18 +92,30 @@ void TestCallList::badOptionIsAnError_data() {
     const QByteArray name("nom d'utilisateur refusé");
     const QString base = QStringLiteral("/nonexistent/x.fdb");
     const QString station = QStringLiteral("create-station-user");
-    QTest::newRow("every abc") << QStringList{"feed", base, "--every", "abc"} << value;
-    QTest::newRow("every 0") << QStringList{"feed", base, "--every", "0"} << value;
-    QTest::newRow("visits x") << QStringList{"add", base, "--visits", "x"} << value;
-    QTest::newRow("visits -3") << QStringList{"add", base, "--visits", "-3"} << value;
-    QTest::newRow("user starting with a digit") << QStringList{station, base, "1POSTE"} << name;
-    QTest::newRow("user with a dash") << QStringList{station, base, "poste-1"} << name;
-    QTest::newRow("user with a quote") << QStringList{station, base, "p\"x"} << name;
+    QTest::newRow("every abc") << QStringList{QStringLiteral("feed"), base,
+                                              QStringLiteral("--every"), QStringLiteral("abc")}
+                               << value;
+    QTest::newRow("every 0") << QStringList{QStringLiteral("feed"), base, QStringLiteral("--every"),
+                                            QStringLiteral("0")}
+                             << value;
+    QTest::newRow("visits x") << QStringList{QStringLiteral("add"), base,
+                                             QStringLiteral("--visits"), QStringLiteral("x")}
+                              << value;
+    QTest::newRow("visits -3") << QStringList{QStringLiteral("add"), base,
+                                              QStringLiteral("--visits"), QStringLiteral("-3")}
+                               << value;
+    QTest::newRow("user starting with a digit")
+        << QStringList{station, base, QStringLiteral("1POSTE")} << name;
+    QTest::newRow("user with a dash")
+        << QStringList{station, base, QStringLiteral("poste-1")} << name;
+    QTest::newRow("user with a quote")
+        << QStringList{station, base, QStringLiteral("p\"x")} << name;
     QTest::newRow("user of 32 letters") << QStringList{station, base, QString(32, u'P')} << name;
-    QTest::newRow("SYSDBA") << QStringList{station, base, "sysdba"} << name;
+    QTest::newRow("SYSDBA") << QStringList{station, base, QStringLiteral("sysdba")} << name;
     QTest::newRow("no user") << QStringList{station, base} << QByteArray("create-station-user");
     QTest::newRow("a user for another command")
-        << QStringList{"create-calls", base, "POSTE"} << QByteArray("create-station-user");
+        << QStringList{QStringLiteral("create-calls"), base, QStringLiteral("POSTE")}
+        << QByteArray("create-station-user");
 }
 
 // Refused before the database is opened (and before a password is asked): exit code 2 and what
@@ -122,9 +134,11 @@ void TestCallList::badOptionIsAnError() {
 void TestCallList::errorsStartWithTheProgramsName_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("arguments");
-    const QStringList badValue{"add", "/nonexistent/x.fdb", "--visits", "x"};
-    const QStringList noDatabase{"add", "/nonexistent/x.fdb"};
-    const QStringList noPassword{"create-station-user", "/nonexistent/x.fdb", "POSTE"};
+    const QStringList badValue{QStringLiteral("add"), QStringLiteral("/nonexistent/x.fdb"),
+                               QStringLiteral("--visits"), QStringLiteral("x")};
+    const QStringList noDatabase{QStringLiteral("add"), QStringLiteral("/nonexistent/x.fdb")};
+    const QStringList noPassword{QStringLiteral("create-station-user"),
+                                 QStringLiteral("/nonexistent/x.fdb"), QStringLiteral("POSTE")};
     QTest::newRow("built name, bad value") << "calllist" << badValue;
     QTest::newRow("installed name, bad value") << "appel-calllist" << badValue;
     QTest::newRow("installed name, no database") << "appel-calllist" << noDatabase;

@@ -79,7 +79,7 @@ private slots:
 };
 
 void TestCallsTable::absentTable() {
-    TestDatabase db({"small_morning.sql"});
+    TestDatabase db({QStringLiteral("small_morning.sql")});
     store::Connection connection;
     db.connect(connection);
     store::CallsTable table(connection);
@@ -108,7 +108,7 @@ void TestCallsTable::oneRowPerWrite_data() {
 void TestCallsTable::oneRowPerWrite() {
     QFETCH(store::CallKind, kind);
     QFETCH(QString, stored);
-    TestDatabase db({"small_morning.sql"});
+    TestDatabase db({QStringLiteral("small_morning.sql")});
     db.execute(store::CallsTable::definition());
     store::Connection connection;
     db.connect(connection);
@@ -180,7 +180,7 @@ void TestCallsTable::failedWriteReportsOnce() {
 }
 
 void TestCallsTable::windowShowsTheDay() {
-    TestDatabase db({"small_morning.sql"});
+    TestDatabase db({QStringLiteral("small_morning.sql")});
     db.execute(store::CallsTable::definition());
     db.execute(TestDatabase::fixture(QStringLiteral("small_morning_calls.sql")));
     store::Connection connection;
@@ -221,7 +221,7 @@ void TestCallsTable::windowShowsTheDay() {
 }
 
 void TestCallsTable::openedOncePerParent() {
-    TestDatabase db({"small_morning.sql"});
+    TestDatabase db({QStringLiteral("small_morning.sql")});
     db.execute(store::CallsTable::definition());
     store::Connection connection;
     db.connect(connection);
@@ -321,18 +321,18 @@ QStringList kindsWritten(const TestDatabase& db) {
 }
 
 void TestCallsTable::stationWritesOneRowPerCallRecallAndUnvalidation() {
-    TestDatabase db({"calling_morning.sql"});
+    TestDatabase db({QStringLiteral("calling_morning.sql")});
     db.execute(store::CallsTable::definition());
     StationFixture station(db);
     station.openDisplay();
     station.clickPatient(0);
     QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
-    QCOMPARE(kindsWritten(db), QStringList{"APPEL"});
+    QCOMPARE(kindsWritten(db), QStringList{QStringLiteral("APPEL")});
     station.recall();
-    QCOMPARE(kindsWritten(db), (QStringList{"APPEL", "RAPPEL"}));
+    QCOMPARE(kindsWritten(db), (QStringList{QStringLiteral("APPEL"), QStringLiteral("RAPPEL")}));
     // "Valider Patient" marks the same call again: no new row.
     station.validatePatient();
-    QCOMPARE(kindsWritten(db), (QStringList{"APPEL", "RAPPEL"}));
+    QCOMPARE(kindsWritten(db), (QStringList{QStringLiteral("APPEL"), QStringLiteral("RAPPEL")}));
 
     auto* review = new TF_liste_patient(station.window->station());
     review->show();
@@ -342,14 +342,15 @@ void TestCallsTable::stationWritesOneRowPerCallRecallAndUnvalidation() {
     QVERIFY(clickAnalysis(*part<TileControl>(*review, "Liste_ANA"), QStringLiteral("HÉMATO")));
     QTest::mouseClick(part<QToolButton>(*review, "cxButton2"), Qt::LeftButton);
     delete review;
-    QCOMPARE(kindsWritten(db), (QStringList{"APPEL", "RAPPEL", "DEVALIDATION"}));
+    QCOMPARE(kindsWritten(db), (QStringList{QStringLiteral("APPEL"), QStringLiteral("RAPPEL"),
+                                            QStringLiteral("DEVALIDATION")}));
     QVERIFY(station.message().isEmpty());
 }
 
 // The review window as the receptionist opens it, by the list button of the main window, in its
 // modal run: the un-validation reaches the journal and the calls table.
 void TestCallsTable::reviewOpenedByItsButtonRecordsTheUnvalidation() {
-    TestDatabase db({"calling_morning.sql"});
+    TestDatabase db({QStringLiteral("calling_morning.sql")});
     db.execute(store::CallsTable::definition());
     StationFixture station(db);
     station.openDisplay();
@@ -369,7 +370,8 @@ void TestCallsTable::reviewOpenedByItsButtonRecordsTheUnvalidation() {
     });
     QTest::mouseClick(part<QToolButton>(*station.window, "cxButton5"), Qt::LeftButton);
     QVERIFY(unvalidated);
-    QCOMPARE(kindsWritten(db), (QStringList{"APPEL", "DEVALIDATION"}));
+    QCOMPARE(kindsWritten(db),
+             (QStringList{QStringLiteral("APPEL"), QStringLiteral("DEVALIDATION")}));
     QFile journal(QDir(db.folder()).filePath(QStringLiteral("journal/appels.log")));
     QVERIFY(journal.open(QIODevice::ReadOnly));
     const QString lines = QString::fromUtf8(journal.readAll());
@@ -382,14 +384,14 @@ void TestCallsTable::reviewOpenedByItsButtonRecordsTheUnvalidation() {
 
 // A lab runs create-calls while its stations run: their next calls are recorded, no restart.
 void TestCallsTable::tableMadeWhileTheStationRunsIsFilled() {
-    TestDatabase db({"calling_morning.sql"});
+    TestDatabase db({QStringLiteral("calling_morning.sql")});
     StationFixture station(db);
     station.openDisplay();
     station.clickPatient(0);
     QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
     db.execute(store::CallsTable::definition());
     station.recall();
-    QCOMPARE(kindsWritten(db), QStringList{"RAPPEL"});
+    QCOMPARE(kindsWritten(db), QStringList{QStringLiteral("RAPPEL")});
     QVERIFY(station.message().isEmpty());
 }
 

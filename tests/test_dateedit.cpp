@@ -58,12 +58,14 @@ void TestDateEdit::calendarNamesMonthsAndDaysInFrench() {
     edit.setDate(QDate(2026, 3, 9));
     edit.showPopup();
     QCalendarWidget* calendar = edit.calendar();
-    const auto* month = calendar->findChild<QToolButton*>("qt_calendar_monthbutton");
+    const auto* month =
+        calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
     QVERIFY(month);
     QCOMPARE(month->text(), QStringLiteral("mars"));
 
     // The header row of the month grid, as drawn: the week starts on Monday.
-    const QTableView* grid = calendar->findChild<QTableView*>("qt_calendar_calendarview");
+    const QTableView* grid =
+        calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
     QVERIFY(grid);
     const QAbstractItemModel* days = grid->model();
     QStringList header;

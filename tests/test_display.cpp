@@ -101,16 +101,17 @@ private slots:
         QFETCH(QRect, geometry);
         TFAfficher_Numero display;
         layOut(display);
-        const QHash<QString, QWidget*> parts{{"Panel2", part<QWidget>(display, "Panel2")},
-                                             {"Image2", part<QLabel>(display, "Image2")},
-                                             {"cxLabel1", part<QLabel>(display, "cxLabel1")},
-                                             {"Panel1", part<QWidget>(display, "Panel1")},
-                                             {"Label1", part<QLabel>(display, "Label1")},
-                                             {"Panel4", part<QWidget>(display, "Panel4")},
-                                             {"Image1", part<QLabel>(display, "Image1")},
-                                             {"ElClock1", part<DigitalClock>(display, "ElClock1")},
-                                             {"Panel3", part<QWidget>(display, "Panel3")},
-                                             {"Label3", part<QLabel>(display, "Label3")}};
+        const QHash<QString, QWidget*> parts{
+            {QStringLiteral("Panel2"), part<QWidget>(display, "Panel2")},
+            {QStringLiteral("Image2"), part<QLabel>(display, "Image2")},
+            {QStringLiteral("cxLabel1"), part<QLabel>(display, "cxLabel1")},
+            {QStringLiteral("Panel1"), part<QWidget>(display, "Panel1")},
+            {QStringLiteral("Label1"), part<QLabel>(display, "Label1")},
+            {QStringLiteral("Panel4"), part<QWidget>(display, "Panel4")},
+            {QStringLiteral("Image1"), part<QLabel>(display, "Image1")},
+            {QStringLiteral("ElClock1"), part<DigitalClock>(display, "ElClock1")},
+            {QStringLiteral("Panel3"), part<QWidget>(display, "Panel3")},
+            {QStringLiteral("Label3"), part<QLabel>(display, "Label3")}};
         QCOMPARE(inWindow(parts.value(band), &display), geometry);
     }
 
@@ -301,11 +302,12 @@ private slots:
         strip.addCall(QStringLiteral("12"), QStringLiteral("BIOCHIMIE"));
         strip.addCall(QStringLiteral("13"), QStringLiteral("HEMATOLOGIE"));
         strip.addCall(QStringLiteral("13"), QStringLiteral("HEMATOLOGIE")); // a recall
-        QCOMPARE(strip.tickets(), (QStringList{"13", "12"}));
+        QCOMPARE(strip.tickets(), (QStringList{QStringLiteral("13"), QStringLiteral("12")}));
         strip.addCall(QStringLiteral("13"), QStringLiteral("SEROLOGIE")); // another analysis
         strip.addCall(QStringLiteral("14"), QStringLiteral("BIOCHIMIE"));
         strip.addCall(QStringLiteral("15"), QStringLiteral("BIOCHIMIE"));
-        QCOMPARE(strip.tickets(), (QStringList{"15", "14", "13", "13"}));
+        QCOMPARE(strip.tickets(), (QStringList{QStringLiteral("15"), QStringLiteral("14"),
+                                               QStringLiteral("13"), QStringLiteral("13")}));
         QCOMPARE(strip.numberLabels().first()->text(), QStringLiteral("15"));
         QCOMPARE(strip.numberLabels().last()->text(), QStringLiteral("13"));
     }
@@ -325,8 +327,10 @@ private slots:
         part<QLabel>(display, "Label1")->setText(QStringLiteral("1305"));
         part<QLabel>(display, "Label3")->setText(QStringLiteral("BIOCHIMIE"));
         display.recentCallsStrip().show();
-        const QStringList analyses{"BIOCHIMIE", "HEMATOLOGIE", "SEROLOGIE",
-                                   "HORMONOLOGIE ET IMMUNOLOGIE SPECIALISEE", "PARASITOLOGIE"};
+        const QStringList analyses{QStringLiteral("BIOCHIMIE"), QStringLiteral("HEMATOLOGIE"),
+                                   QStringLiteral("SEROLOGIE"),
+                                   QStringLiteral("HORMONOLOGIE ET IMMUNOLOGIE SPECIALISEE"),
+                                   QStringLiteral("PARASITOLOGIE")};
         for (int i = 0; i < analyses.size(); ++i)
             display.recentCallsStrip().addCall(QString::number(1301 + i), analyses[i]);
         display.recentCallsStrip().blinkTimer()->stop(); // drawn in its shown state
@@ -348,7 +352,8 @@ private slots:
                  qPrintable(QString::number(ink.height())));
 
         QCOMPARE(display.recentCallsStrip().tickets(),
-                 (QStringList{"1305", "1304", "1303", "1302"}));
+                 (QStringList{QStringLiteral("1305"), QStringLiteral("1304"),
+                              QStringLiteral("1303"), QStringLiteral("1302")}));
         QRect previous;
         for (int i = 0; i < RecentCallsStrip::rowCount; ++i) {
             const QRect row =
@@ -393,14 +398,17 @@ private slots:
         auto newestLit = [&] { return lit(0); };
         auto secondLit = [&] { return lit(1); };
         QStringList seen;
-        seen << (newestLit() ? "on" : "off");
+        seen << (newestLit() ? QStringLiteral("on") : QStringLiteral("off"));
         strip->blinkTimer()->stop(); // stepped by hand from here
         for (int i = 0; i < RecentCallsStrip::blinkToggles; ++i) {
             strip->blinkStep();
-            seen << (newestLit() ? "on" : "off");
+            seen << (newestLit() ? QStringLiteral("on") : QStringLiteral("off"));
             QVERIFY(secondLit()); // only the newest blinks
         }
-        QCOMPARE(seen, (QStringList{"on", "off", "on", "off", "on", "off", "on"}));
+        QCOMPARE(seen,
+                 (QStringList{QStringLiteral("on"), QStringLiteral("off"), QStringLiteral("on"),
+                              QStringLiteral("off"), QStringLiteral("on"), QStringLiteral("off"),
+                              QStringLiteral("on")}));
         strip->blinkStep(); // nothing left: stays lit
         QVERIFY(newestLit());
         // Left to its timer, the blinking ends by itself, lit.
@@ -418,7 +426,7 @@ private slots:
         display.recentCallsStrip().show();
         for (const char* call :
              {"302 SEROLOGIE", "303 BIOCHIMIE", "304 HEMATOLOGIE", "305 BIOCHIMIE"}) {
-            const QStringList parts = QString::fromLatin1(call).split(' ');
+            const QStringList parts = QString::fromLatin1(call).split(QLatin1Char(' '));
             display.recentCallsStrip().addCall(parts[0], parts[1]);
         }
         display.recentCallsStrip().blinkTimer()->stop();

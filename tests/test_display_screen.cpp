@@ -16,19 +16,24 @@
 
 namespace {
 
-QJsonObject screen(const char* name, int x) {
-    return QJsonObject{{"name", name},         {"x", x},         {"y", 0},
-                       {"width", 1920},        {"height", 1080}, {"logicalDpi", 96},
-                       {"logicalBaseDpi", 96}, {"dpr", 1}};
+QJsonObject screen(const QString& name, int x) {
+    return QJsonObject{{QStringLiteral("name"), name},
+                       {QStringLiteral("x"), x},
+                       {QStringLiteral("y"), 0},
+                       {QStringLiteral("width"), 1920},
+                       {QStringLiteral("height"), 1080},
+                       {QStringLiteral("logicalDpi"), 96},
+                       {QStringLiteral("logicalBaseDpi"), 96},
+                       {QStringLiteral("dpr"), 1}};
 }
 
 QJsonObject configuration(bool withTv) {
-    QJsonArray screens{screen("DESK", 0)};
+    QJsonArray screens{screen(QStringLiteral("DESK"), 0)};
     if (withTv)
-        screens.append(screen("HDMI-TV", 1920));
-    return QJsonObject{{"synchronousWindowSystemEvents", true},
-                       {"windowFrameMargins", false},
-                       {"screens", screens}};
+        screens.append(screen(QStringLiteral("HDMI-TV"), 1920));
+    return QJsonObject{{QStringLiteral("synchronousWindowSystemEvents"), true},
+                       {QStringLiteral("windowFrameMargins"), false},
+                       {QStringLiteral("screens"), screens}};
 }
 
 // Plugs or unplugs the second screen.

@@ -70,7 +70,8 @@ public:
         environment.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
         environment.insert(QStringLiteral("ISC_PASSWORD"), store::Connection().password());
         isql.setProcessEnvironment(environment);
-        isql.start(QStringLiteral("isql-fb"), {"-q", "-ch", "UTF8", db.specification()});
+        isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"),
+                                               QStringLiteral("UTF8"), db.specification()});
         isql.write(QStringLiteral("update LISTE_TIRVO set %3 where COD_RECH = '%1' "
                                   "and TYPE_PARA = '%2';\nselect 'LOCKED' from rdb$database;\n")
                        .arg(visit, type, change)
@@ -172,7 +173,7 @@ int callAndTell(const QString& folder) {
 } // namespace
 
 void TestFaults::attachmentKilledUnderTheStation() {
-    TestDatabase db({"calling_morning.sql"}, true);
+    TestDatabase db({QStringLiteral("calling_morning.sql")}, true);
     StationFixture station(db);
     station.openDisplay();
     station.clickPatient(0);
@@ -207,7 +208,7 @@ void TestFaults::attachmentKilledUnderTheStation() {
 }
 
 void TestFaults::rowLockedByAnotherWriter() {
-    TestDatabase db({"calling_morning.sql"}, true);
+    TestDatabase db({QStringLiteral("calling_morning.sql")}, true);
     StationFixture station(db);
     station.openDisplay();
     station.clickPatient(0);
@@ -272,8 +273,9 @@ void TestFaults::claimMeetsALock() {
     QFETCH(int, called);
     QFETCH(QString, othersHear);
     QFETCH(QString, mark);
-    TestDatabase db({"calling_morning.sql"}, true);
-    writeStationFile(db.folder(), {"poste", "Accueil", "", db.specification()});
+    TestDatabase db({QStringLiteral("calling_morning.sql")}, true);
+    writeStationFile(db.folder(), {QStringLiteral("poste"), QStringLiteral("Accueil"), QString(),
+                                   db.specification()});
     RowLocker locker(db, firstVisit, haemato, change);
     QVERIFY(locker.waitLocked());
 
@@ -332,8 +334,9 @@ void TestFaults::claimMeetsALock() {
 // The claim comes before the voice: a station killed while it speaks has served the claimed row
 // alone, and left a line in its journal; the server goes on accepting stations.
 void TestFaults::killedDuringTheVoiceServesTheClaimOnly() {
-    TestDatabase db({"calling_morning.sql"}, true);
-    writeStationFile(db.folder(), {"poste", "Accueil", "", db.specification()});
+    TestDatabase db({QStringLiteral("calling_morning.sql")}, true);
+    writeStationFile(db.folder(), {QStringLiteral("poste"), QStringLiteral("Accueil"), QString(),
+                                   db.specification()});
     const QStringList before = allMarks(db);
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -89,7 +89,8 @@ private slots:
         QFETCH(QString, where);
         QFETCH(QString, text);
         const auto draw = [&](bool bold) {
-            return where == "status" ? statusPanel(text, bold) : reviewTicket(text, bold);
+            return where == QLatin1String("status") ? statusPanel(text, bold)
+                                                    : reviewTicket(text, bold);
         };
         const QImage regular = draw(false);
         const QImage bold = draw(true);

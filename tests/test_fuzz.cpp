@@ -200,9 +200,12 @@ void TestFuzz::waveHeader() {
 }
 
 void TestFuzz::ticketNumber() {
-    const QStringList seeds = {"1",   "342",        "-5",          "+7",         "0",
-                               "007", "2147483647", "-2147483648", "2147483648", "99999999999",
-                               "abc", "",           "1 2",         "١٢",         "٣"};
+    const QStringList seeds = {
+        QStringLiteral("1"),           QStringLiteral("342"),         QStringLiteral("-5"),
+        QStringLiteral("+7"),          QStringLiteral("0"),           QStringLiteral("007"),
+        QStringLiteral("2147483647"),  QStringLiteral("-2147483648"), QStringLiteral("2147483648"),
+        QStringLiteral("99999999999"), QStringLiteral("abc"),         QStringLiteral(""),
+        QStringLiteral("1 2"),         QStringLiteral("١٢"),          QStringLiteral("٣")};
     Mutator mutator(seed + 2);
     for (int round = 0; round < rounds; ++round) {
         QString text;

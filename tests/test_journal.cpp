@@ -210,7 +210,7 @@ void TestJournal::refusal() {
     QCOMPARE(reports.size(), 1);
     QVERIFY2(reports[0].contains(reason) && reports[0].contains(blocker), qPrintable(reports[0]));
     QCOMPARE(journal.failure(), reports[0]);
-    QCOMPARE(linesOf(elsewhere), QStringList{"untouched"});
+    QCOMPARE(linesOf(elsewhere), QStringList{QStringLiteral("untouched")});
 
     QVERIFY(QFile::remove(blocker));
     call();
@@ -239,7 +239,7 @@ void TestJournal::rotationNeverFollowsALink() {
         journal.write(CallJournal::Event::Call, QString::number(ticket), QStringLiteral("COAG"),
                       QStringLiteral("servi"));
     QVERIFY(journal.failure().isEmpty());
-    QCOMPARE(linesOf(victim), QStringList{"untouched"});
+    QCOMPARE(linesOf(victim), QStringList{QStringLiteral("untouched")});
     for (const char* older : {"/appels.log.1", "/appels.log.2"})
         QVERIFY(!QFileInfo(folder + QLatin1String(older)).isSymLink());
 }

@@ -47,7 +47,8 @@ const QDate morning(2026, 3, 2);
 
 // The fixture's morning, with the sequence the feeder numbers its rows with.
 std::unique_ptr<TestDatabase> morningOnServer(bool withTrigger) {
-    auto db = std::make_unique<TestDatabase>(QStringList{"calling_morning.sql"}, true);
+    auto db =
+        std::make_unique<TestDatabase>(QStringList{QStringLiteral("calling_morning.sql")}, true);
     db->execute(QStringLiteral("alter sequence GEN_LISTE_TIRVO restart with 100"));
     if (withTrigger) {
         store::Connection connection;
@@ -105,7 +106,9 @@ void TestLive::feederVisitAppearsWithoutAKey() {
     QTRY_VERIFY_WITH_TIMEOUT(a.tickets().contains(QStringLiteral("42")), deadlineMs);
     QTRY_VERIFY_WITH_TIMEOUT(b.tickets().contains(QStringLiteral("42")), deadlineMs);
     QVERIFY(clock.elapsed() < deadlineMs);
-    QCOMPARE(a.tickets(), (QStringList{"1", "007", "A12", "305", "42"}));
+    QCOMPARE(a.tickets(),
+             (QStringList{QStringLiteral("1"), QStringLiteral("007"), QStringLiteral("A12"),
+                          QStringLiteral("305"), QStringLiteral("42")}));
 }
 
 void TestLive::servedElsewhereLeavesTheBoardAndTheSelectionStays() {
@@ -116,16 +119,19 @@ void TestLive::servedElsewhereLeavesTheBoardAndTheSelectionStays() {
         QSKIP("the running server delivers no events here (auxiliary port); a fresh "
               "scripts/test.sh run sets RemoteAuxPort");
     a.clickPatient(2);
-    QCOMPARE(a.shownAnalyses(), QStringList{"COAG"});
+    QCOMPARE(a.shownAnalyses(), QStringList{QStringLiteral("COAG")});
     const int rebuildsBefore = a.window->station().live().automaticRebuilds();
 
     b.clickPatient(1);
     QVERIFY(b.clickAnalysis(QStringLiteral("SÉROLOGIE")));
-    QTRY_COMPARE_WITH_TIMEOUT(a.tickets(), (QStringList{"1", "A12", "305"}), eventDeadlineMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        a.tickets(),
+        (QStringList{QStringLiteral("1"), QStringLiteral("A12"), QStringLiteral("305")}),
+        eventDeadlineMs);
     QVERIFY(a.window->station().live().automaticRebuilds() > rebuildsBefore);
     // Found again by its visit code: the patient moved up one place.
     QCOMPARE(a.selectedPatient(), 1);
-    QCOMPARE(a.shownAnalyses(), QStringList{"COAG"});
+    QCOMPARE(a.shownAnalyses(), QStringList{QStringLiteral("COAG")});
     QCOMPARE(a.window->station().board().rememberedPatient(), 1);
 }
 
@@ -163,8 +169,11 @@ void TestLive::reviewWindowFollowsToo() {
     });
     part<QToolButton>(*a.window, "cxButton5")->click();
     QCOMPARE(servedBefore, QStringList());
-    QCOMPARE(servedAfter, QStringList{"007"});
-    QTRY_COMPARE_WITH_TIMEOUT(a.tickets(), (QStringList{"1", "A12", "305"}), eventDeadlineMs);
+    QCOMPARE(servedAfter, QStringList{QStringLiteral("007")});
+    QTRY_COMPARE_WITH_TIMEOUT(
+        a.tickets(),
+        (QStringList{QStringLiteral("1"), QStringLiteral("A12"), QStringLiteral("305")}),
+        eventDeadlineMs);
 }
 
 void TestLive::rebuildAskedDuringACallWaitsForItsEnd() {
@@ -186,12 +195,15 @@ void TestLive::rebuildAskedDuringACallWaitsForItsEnd() {
         ticketsDuringTheCall = a.tickets();
     };
     QVERIFY(a.clickAnalysis(QStringLiteral("HÉMATO")));
-    QCOMPARE(ticketsDuringTheCall, (QStringList{"1", "007", "A12", "305"}));
+    QCOMPARE(ticketsDuringTheCall, (QStringList{QStringLiteral("1"), QStringLiteral("007"),
+                                                QStringLiteral("A12"), QStringLiteral("305")}));
     QVERIFY(!rebuiltDuringTheCall);
     // The call's own rebuild already shows the new visit; the deferred one follows it.
-    QCOMPARE(a.tickets(), (QStringList{"1", "007", "A12", "305", "43"}));
+    QCOMPARE(a.tickets(),
+             (QStringList{QStringLiteral("1"), QStringLiteral("007"), QStringLiteral("A12"),
+                          QStringLiteral("305"), QStringLiteral("43")}));
     QTRY_VERIFY(!a.window->station().live().rebuildPending());
-    QCOMPARE(a.shownAnalyses(), QStringList{"BIOCHIMIE"});
+    QCOMPARE(a.shownAnalyses(), QStringList{QStringLiteral("BIOCHIMIE")});
 }
 
 void TestLive::checkWaitsWhileABoardIsBusy() {
@@ -275,7 +287,8 @@ void TestLive::analysisClickDuringAnAutomaticRebuild() {
     const auto db = morningOnServer(false);
     StationFixture a(*db);
     a.clickPatient(0);
-    QCOMPARE(a.shownAnalyses(), (QStringList{"HÉMATO", "BIOCHIMIE"}));
+    QCOMPARE(a.shownAnalyses(),
+             (QStringList{QStringLiteral("HÉMATO"), QStringLiteral("BIOCHIMIE")}));
     if (servedElsewhereFirst)
         db->execute(QStringLiteral("update LISTE_TIRVO set VALIDE = 'True' where COD_RECH = "
                                    "'02/03/2026001' and TYPE_PARA = 'HÉMATO'"));
@@ -321,11 +334,16 @@ void TestLive::lostLinkGoesOfflineAndComesBackByItself() {
     QVERIFY(a.message().startsWith(QStringLiteral("Hors ligne depuis ")));
     QVERIFY(a.message().contains(QStringLiteral("nouvelle tentative…")));
     QCOMPARE(indicator->text(), QStringLiteral("● Hors ligne"));
-    QCOMPARE(a.tickets(), (QStringList{"1", "007", "A12", "305"}));
+    QCOMPARE(a.tickets(), (QStringList{QStringLiteral("1"), QStringLiteral("007"),
+                                       QStringLiteral("A12"), QStringLiteral("305")}));
 
     feedVisit(*db, QStringLiteral("44"));
     QTRY_VERIFY_WITH_TIMEOUT(a.window->station().live().isOnline(), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(a.tickets(), (QStringList{"1", "007", "A12", "305", "44"}), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        a.tickets(),
+        (QStringList{QStringLiteral("1"), QStringLiteral("007"), QStringLiteral("A12"),
+                     QStringLiteral("305"), QStringLiteral("44")}),
+        5000);
     QCOMPARE(indicator->text(), QStringLiteral("● En ligne"));
     QCOMPARE(a.window->station().live().usesEvents(), events);
     // Registered again: the next visit arrives without a key either.
@@ -353,7 +371,8 @@ void TestLive::callAcrossAServerRestart() {
     through.replace(QStringLiteral("127.0.0.1:"), QStringLiteral("127.0.0.1/%1:").arg(port));
     StationFixture a(*db, morning, through);
     a.openDisplay();
-    QCOMPARE(a.tickets(), (QStringList{"1", "007", "A12", "305"}));
+    QCOMPARE(a.tickets(), (QStringList{QStringLiteral("1"), QStringLiteral("007"),
+                                       QStringLiteral("A12"), QStringLiteral("305")}));
 
     server.reset();
     if (wentOffline) {
@@ -376,7 +395,7 @@ void TestLive::callAcrossAServerRestart() {
     QVERIFY(a.clickAnalysis(QStringLiteral("HÉMATO")));
     std::printf("call after the server came back: %lld ms\n", clock.elapsed());
     QVERIFY2(a.message().isEmpty(), qPrintable(a.message()));
-    QCOMPARE(a.player.clips, (QStringList{"TADKIRA", "FA1"}));
+    QCOMPARE(a.player.clips, clips({"TADKIRA", "FA1"}));
     QCOMPARE(a.mark(QStringLiteral("02/03/2026001"), QStringLiteral("HÉMATO")),
              QStringLiteral("True"));
     QVERIFY(a.window->station().live().isOnline());

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 
 // A player for tests: it plays nothing and remembers what it was asked to play.
 class RecordingWavePlayer final : public WavePlayer {
@@ -24,3 +25,11 @@ public:
     // Runs while a clip plays, as if the receptionist or another station acted meanwhile.
     std::function<void()> duringPlay;
 };
+
+// Clip names as the player records them, written as a list of plain names.
+inline QStringList clips(std::initializer_list<const char*> names) {
+    QStringList list;
+    for (const char* name : names)
+        list << QString::fromLatin1(name);
+    return list;
+}

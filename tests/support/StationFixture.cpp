@@ -66,7 +66,7 @@ ExceptionRoute::~ExceptionRoute() {
 
 StationFixture::StationFixture(const TestDatabase& db, QDate today, const QString& reachedAs)
     : databaseSpecification(db.specification()) {
-    writeStationFile(db.folder(), {"poste", "Accueil", "",
+    writeStationFile(db.folder(), {QStringLiteral("poste"), QStringLiteral("Accueil"), QString(),
                                    reachedAs.isEmpty() ? db.specification() : reachedAs});
     StationEnvironment environment = environmentIn(db.folder(), today);
     environment.player = &player;
