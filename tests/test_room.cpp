@@ -174,16 +174,12 @@ private slots:
         QTest::addColumn<int>("language");
         QTest::addColumn<QStringList>("clips");
         QTest::newRow("ar") << int(AnnounceLanguage::Arabic)
-                            << QStringList{QStringLiteral("TADKIRA"), QStringLiteral("FA41"),
-                                           QStringLiteral("MAKTAB"), QStringLiteral("FA3")};
+                            << clips({"TADKIRA", "FA41", "MAKTAB", "FA3"});
         QTest::newRow("fr") << int(AnnounceLanguage::French)
-                            << QStringList{QStringLiteral("TICKET"), QStringLiteral("FR41"),
-                                           QStringLiteral("POSTE"), QStringLiteral("FR3")};
+                            << clips({"TICKET", "FR41", "POSTE", "FR3"});
         QTest::newRow("ar+fr") << int(AnnounceLanguage::ArabicThenFrench)
-                               << QStringList{QStringLiteral("TADKIRA"), QStringLiteral("FA41"),
-                                              QStringLiteral("MAKTAB"),  QStringLiteral("FA3"),
-                                              QStringLiteral("TICKET"),  QStringLiteral("FR41"),
-                                              QStringLiteral("POSTE"),   QStringLiteral("FR3")};
+                               << clips({"TADKIRA", "FA41", "MAKTAB", "FA3", "TICKET", "FR41",
+                                         "POSTE", "FR3"});
     }
     void deskEndsEachLanguagesPart() {
         QFETCH(int, language);

@@ -37,10 +37,7 @@ private slots:
         station.clickPatient(3);
         QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
         QCOMPARE(station.player.clips,
-                 (QStringList{QStringLiteral("CHIME"), QStringLiteral("TADKIRA"),
-                              QStringLiteral("FA300"), QStringLiteral("WA"), QStringLiteral("FA5"),
-                              QStringLiteral("TICKET"), QStringLiteral("FRC300"),
-                              QStringLiteral("FR5")}));
+                 clips({"CHIME", "TADKIRA", "FA300", "WA", "FA5", "TICKET", "FRC300", "FR5"}));
         QCOMPARE(station.display->recentCallsStrip().tickets(), QStringList{QStringLiteral("305")});
         QCOMPARE(station.display->recentCallsStrip().analysisLabels().first()->text(),
                  QStringLiteral("HÉMATO"));
@@ -62,9 +59,7 @@ private slots:
         station.openDisplay();
         station.clickPatient(3);
         QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
-        QCOMPARE(station.player.clips,
-                 (QStringList{QStringLiteral("TADKIRA"), QStringLiteral("FA300"),
-                              QStringLiteral("WA"), QStringLiteral("FA5")}));
+        QCOMPARE(station.player.clips, clips({"TADKIRA", "FA300", "WA", "FA5"}));
         QVERIFY(station.display->recentCallsStrip().isHidden());
     }
 };

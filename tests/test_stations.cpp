@@ -79,7 +79,7 @@ void TestStations::bothStationsCallingTheSameAnalysis() {
     QVERIFY(b.clickAnalysis(QStringLiteral("HÉMATO")));
     QVERIFY(a.message().isEmpty());
     QCOMPARE(b.message(), QStringLiteral("Ticket 1, HÉMATO : déjà appelé par un autre poste"));
-    QCOMPARE(a.player.clips, (QStringList{QStringLiteral("TADKIRA"), QStringLiteral("FA1")}));
+    QCOMPARE(a.player.clips, clips({"TADKIRA", "FA1"}));
     QCOMPARE(b.player.clips, QStringList());
     QCOMPARE(b.callState().ticket, QStringLiteral("0"));
     QCOMPARE(a.mark(QStringLiteral("02/03/2026001"), QStringLiteral("HÉMATO")),
@@ -104,7 +104,7 @@ void TestStations::singleByteAnalysisTypeIsServedAndPutBackByItsOwnRow() {
     const AnalysisTileKeys legacy = keysOfShownAnalysis(a, QStringLiteral("HÉMATO"));
     QVERIFY(a.clickAnalysis(QStringLiteral("HÉMATO")));
     QVERIFY(a.message().isEmpty());
-    QCOMPARE(a.player.clips, (QStringList{QStringLiteral("TADKIRA"), QStringLiteral("FA1")}));
+    QCOMPARE(a.player.clips, clips({"TADKIRA", "FA1"}));
     QCOMPARE(a.selectedPatient(), 0);
     QCOMPARE(a.shownAnalyses(), QStringList{QStringLiteral("HÉMATO")});
 
