@@ -18,7 +18,7 @@
 namespace {
 
 const QDate today(2026, 3, 2);
-const QStringList servedCalls = {"served_calls.sql"};
+const QStringList servedCalls = {QStringLiteral("served_calls.sql")};
 
 // A fixture database and a station that went through its start on it.
 struct ReviewStation {
@@ -32,8 +32,9 @@ struct ReviewStation {
 
     // The served mark of one call-list row, read afresh.
     QString valide(int row) {
-        store::Query query(main.station().connection(),
-                           {"select VALIDE from LISTE_TIRVO where NUM_TIRVO = :NUM_TIRVO"});
+        store::Query query(
+            main.station().connection(),
+            {QStringLiteral("select VALIDE from LISTE_TIRVO where NUM_TIRVO = :NUM_TIRVO")});
         query.bindInteger(0, row);
         query.open();
         return query.isNull("VALIDE") ? QStringLiteral("null") : query.fieldText("VALIDE");
@@ -128,9 +129,11 @@ void TestReview::boardAfterABuild_data() {
     QTest::addColumn<QStringList>("patients");
     QTest::addColumn<QStringList>("firstPatientAnalyses");
     QTest::newRow("today, on opening")
-        << today << QStringList{"1", "2", "3"} << QStringList{"HÉMATO"};
+        << today << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}
+        << QStringList{QStringLiteral("HÉMATO")};
     QTest::newRow("a row with a time of day")
-        << QDate(2026, 3, 9) << QStringList{"3"} << QStringList{"BIOCHIMIE", "BIOCHIMIE"};
+        << QDate(2026, 3, 9) << QStringList{QStringLiteral("3")}
+        << QStringList{QStringLiteral("BIOCHIMIE"), QStringLiteral("BIOCHIMIE")};
     QTest::newRow("no served analysis") << QDate(2026, 2, 28) << QStringList{} << QStringList{};
     QTest::newRow("no row at all") << QDate(2025, 1, 1) << QStringList{} << QStringList{};
 }
@@ -166,19 +169,21 @@ void TestReview::patientClickShowsItsAnalysesAndKeepsTheSelection() {
     QCOMPARE(window.visitLabel()->text(), QStringLiteral("0"));
     QCOMPARE(window.analysisLabel()->text(), QStringLiteral("0"));
 
-    clickTile(window.patients(), patientTile(window.patients(), "2"));
-    QCOMPARE(shownAnalyses(window.analyses()), (QStringList{"SÉROLOGIE", "HÉMATO"}));
+    clickTile(window.patients(), patientTile(window.patients(), QStringLiteral("2")));
+    QCOMPARE(shownAnalyses(window.analyses()),
+             (QStringList{QStringLiteral("SÉROLOGIE"), QStringLiteral("HÉMATO")}));
     QCOMPARE(window.visitLabel()->text(), QStringLiteral("0"));
 
-    pickAnalysis(window, "2", "SÉROLOGIE");
+    pickAnalysis(window, QStringLiteral("2"), QStringLiteral("SÉROLOGIE"));
     QCOMPARE(window.visitLabel()->text(), QStringLiteral("02/03/2026002"));
     QCOMPARE(window.analysisLabel()->text(), QStringLiteral("SÉROLOGIE"));
     QVERIFY(!window.visitLabel()->isVisible());
 
-    clickTile(window.patients(), patientTile(window.patients(), "3"));
+    clickTile(window.patients(), patientTile(window.patients(), QStringLiteral("3")));
     // The analyses of a visit are not limited to the date shown.
-    QCOMPARE(shownAnalyses(window.analyses()), (QStringList{"BIOCHIMIE", "BIOCHIMIE"}));
-    QCOMPARE(window.patients().focusedTile(), patientTile(window.patients(), "3"));
+    QCOMPARE(shownAnalyses(window.analyses()),
+             (QStringList{QStringLiteral("BIOCHIMIE"), QStringLiteral("BIOCHIMIE")}));
+    QCOMPARE(window.patients().focusedTile(), patientTile(window.patients(), QStringLiteral("3")));
     QCOMPARE(window.visitLabel()->text(), QStringLiteral("02/03/2026002"));
     QCOMPARE(window.analysisLabel()->text(), QStringLiteral("SÉROLOGIE"));
 }
@@ -194,20 +199,26 @@ void TestReview::unvalidate_data() {
 
     QTest::newRow("the patient's only served analysis: the patient leaves")
         << "1"
-        << "HÉMATO" << today << QList<int>{1} << QStringList{"2", "3"} << QStringList{"2", "3"}
-        << QStringList{"HÉMATO", "BIOCHIMIE"};
+        << "HÉMATO" << today << QList<int>{1}
+        << QStringList{QStringLiteral("2"), QStringLiteral("3")}
+        << QStringList{QStringLiteral("2"), QStringLiteral("3")}
+        << QStringList{QStringLiteral("HÉMATO"), QStringLiteral("BIOCHIMIE")};
     QTest::newRow("one of two served analyses: the patient stays")
         << "2"
-        << "HÉMATO" << today << QList<int>{4} << QStringList{"1", "2", "3"}
-        << QStringList{"1", "2", "3"} << QStringList{"HÉMATO"};
+        << "HÉMATO" << today << QList<int>{4}
+        << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}
+        << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}
+        << QStringList{QStringLiteral("HÉMATO")};
     QTest::newRow("every row with the keys, whatever its date")
         << "3"
         << "BIOCHIMIE" << QDate(2026, 3, 9) << QList<int>{5, 6} << QStringList{}
-        << QStringList{"1", "2"} << QStringList{"BIOCHIMIE", "BIOCHIMIE"};
+        << QStringList{QStringLiteral("1"), QStringLiteral("2")}
+        << QStringList{QStringLiteral("BIOCHIMIE"), QStringLiteral("BIOCHIMIE")};
     QTest::newRow("selection kept across a date change")
         << "2"
-        << "SÉROLOGIE" << QDate(2026, 3, 1) << QList<int>{3} << QStringList{"4"}
-        << QStringList{"1", "2", "3"} << QStringList{"SÉROLOGIE"};
+        << "SÉROLOGIE" << QDate(2026, 3, 1) << QList<int>{3} << QStringList{QStringLiteral("4")}
+        << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}
+        << QStringList{QStringLiteral("SÉROLOGIE")};
 }
 
 void TestReview::unvalidate() {
@@ -245,9 +256,10 @@ void TestReview::unvalidate() {
 
 void TestReview::unvalidateMatchesSingleByteKeysByTheirBytes() {
     // Both analysis types read "HÉMATO"; only the bytes of the clicked one name its row.
-    ReviewStation station({"served_single_byte.sql"}, QStringLiteral("NONE"));
+    ReviewStation station({QStringLiteral("served_single_byte.sql")}, QStringLiteral("NONE"));
     ShownWindow window(station);
-    QCOMPARE(shownAnalyses(window.analyses()), (QStringList{"HÉMATO", "HÉMATO"}));
+    QCOMPARE(shownAnalyses(window.analyses()),
+             (QStringList{QStringLiteral("HÉMATO"), QStringLiteral("HÉMATO")}));
     for (int first = 0; first < 2; ++first) {
         const auto keys = window.analyses().tile(0)->userData().value<AnalysisTileKeys>();
         const int row = keys.analysisType.bytes == QByteArray("H\xC9MATO") ? 1 : 2;
@@ -272,11 +284,13 @@ void TestReview::unvalidateBeforeAnyClickSendsNothingButRebuildsBothBoards() {
                                       "'COAG', 2)"));
     QVERIFY(!station.fixture.tickets().contains(QStringLiteral("20")));
     QTest::mouseClick(window.unvalidateButton(), Qt::LeftButton);
-    QCOMPARE(tickets(window.patients()), (QStringList{"1", "2", "3", "5"}));
+    QCOMPARE(tickets(window.patients()), (QStringList{QStringLiteral("1"), QStringLiteral("2"),
+                                                      QStringLiteral("3"), QStringLiteral("5")}));
     QVERIFY(station.fixture.tickets().contains(QStringLiteral("20")));
     QTest::mouseClick(window.unvalidateButton(), Qt::LeftButton);
     QCOMPARE(station.valide(9), QStringLiteral("True"));
-    QCOMPARE(tickets(window.patients()), (QStringList{"1", "2", "3", "5"}));
+    QCOMPARE(tickets(window.patients()), (QStringList{QStringLiteral("1"), QStringLiteral("2"),
+                                                      QStringLiteral("3"), QStringLiteral("5")}));
     QCOMPARE(window.visitLabel()->text(), QStringLiteral("0"));
     QCOMPARE(window.analysisLabel()->text(), QStringLiteral("0"));
 }
@@ -286,7 +300,7 @@ void TestReview::inputDuringUnvalidationIsDropped() {
     QVERIFY(station.fixture.patientTiles().tileCount() >
             0); // its rebuild lets the message loop run
     ShownWindow window(station);
-    pickAnalysis(window, "2", "HÉMATO");
+    pickAnalysis(window, QStringLiteral("2"), QStringLiteral("HÉMATO"));
     clickTile(window.patients(), window.patients().tile(0));
 
     // A click on the second patient queued while the button's handler runs.
@@ -301,14 +315,14 @@ void TestReview::inputDuringUnvalidationIsDropped() {
     QCoreApplication::processEvents();
     QCOMPARE(station.valide(4), QStringLiteral("null"));
     QCOMPARE(window.patients().focusedTile(), window.patients().tile(0));
-    QCOMPARE(shownAnalyses(window.analyses()), QStringList{"HÉMATO"});
+    QCOMPARE(shownAnalyses(window.analyses()), QStringList{QStringLiteral("HÉMATO")});
 }
 
 void TestReview::reopenedWindowStartsAfresh() {
     ReviewStation station(servedCalls);
     {
         ShownWindow window(station);
-        pickAnalysis(window, "2", "HÉMATO");
+        pickAnalysis(window, QStringLiteral("2"), QStringLiteral("HÉMATO"));
         window.date()->setDate(QDate(2026, 3, 1));
         QCOMPARE(window.analysisLabel()->text(), QStringLiteral("HÉMATO"));
         QTest::mouseClick(window.returnButton(), Qt::LeftButton);
@@ -318,7 +332,8 @@ void TestReview::reopenedWindowStartsAfresh() {
     QCOMPARE(window.date()->value(), QDateTime(today, QTime(0, 0)));
     QCOMPARE(window.visitLabel()->text(), QStringLiteral("0"));
     QCOMPARE(window.analysisLabel()->text(), QStringLiteral("0"));
-    QCOMPARE(tickets(window.patients()), (QStringList{"1", "2", "3"}));
+    QCOMPARE(tickets(window.patients()),
+             (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     // Nothing was remembered from the closed window: the button still sends nothing.
     QTest::mouseClick(window.unvalidateButton(), Qt::LeftButton);
     QCOMPARE(station.valide(4), QStringLiteral("True"));
@@ -327,7 +342,8 @@ void TestReview::reopenedWindowStartsAfresh() {
         "update LISTE_TIRVO set VALIDE = 'True', DAT_VIS = '2026-03-02' where NUM_TIRVO = 8"));
     window->hide();
     window->show();
-    QCOMPARE(tickets(window.patients()), (QStringList{"1", "2", "3", "5"}));
+    QCOMPARE(tickets(window.patients()), (QStringList{QStringLiteral("1"), QStringLiteral("2"),
+                                                      QStringLiteral("3"), QStringLiteral("5")}));
 }
 
 void TestReview::destroyedWhenClosed_data() {
@@ -348,12 +364,12 @@ void TestReview::destroyedWhenClosed() {
         QVERIFY(seen);
         modal = seen->isModal() && seen->isVisible();
         patientsShown = part<TileControl>(*seen, "Categories")->tileCount();
-        if (how == "close box")
+        if (how == QStringLiteral("close box"))
             seen->close();
         else
             QTest::mouseClick(part<QToolButton>(*seen, "cxButton1"), Qt::LeftButton);
     });
-    if (how == "open") {
+    if (how == QStringLiteral("open")) {
         TF_liste_patient::open(station.main.station(), &station.main);
     } else {
         reviewWindow(station)->exec();

@@ -174,12 +174,12 @@ private slots:
         QTest::addColumn<int>("language");
         QTest::addColumn<QStringList>("clips");
         QTest::newRow("ar") << int(AnnounceLanguage::Arabic)
-                            << QStringList{"TADKIRA", "FA41", "MAKTAB", "FA3"};
+                            << clips({"TADKIRA", "FA41", "MAKTAB", "FA3"});
         QTest::newRow("fr") << int(AnnounceLanguage::French)
-                            << QStringList{"TICKET", "FR41", "POSTE", "FR3"};
+                            << clips({"TICKET", "FR41", "POSTE", "FR3"});
         QTest::newRow("ar+fr") << int(AnnounceLanguage::ArabicThenFrench)
-                               << QStringList{"TADKIRA", "FA41", "MAKTAB", "FA3",
-                                              "TICKET",  "FR41", "POSTE",  "FR3"};
+                               << clips({"TADKIRA", "FA41", "MAKTAB", "FA3", "TICKET", "FR41",
+                                         "POSTE", "FR3"});
     }
     void deskEndsEachLanguagesPart() {
         QFETCH(int, language);
@@ -195,27 +195,34 @@ private slots:
     void whatIsSpokenOfEachRead() {
         room::CallSelection selection;
         // What was there at the start is shown, never spoken.
-        auto taken = selection.take({row(1, "3", nine), row(2, "4", nine)}, nine.addSecs(5));
-        QCOMPARE(tickets(taken.fresh), QStringList({"3", "4"}));
+        auto taken =
+            selection.take({row(1, QStringLiteral("3"), nine), row(2, QStringLiteral("4"), nine)},
+                           nine.addSecs(5));
+        QCOMPARE(tickets(taken.fresh), QStringList({QStringLiteral("3"), QStringLiteral("4")}));
         QVERIFY(taken.toSpeak.empty());
         QCOMPARE(selection.readFrom(QDate()),
                  nine.addSecs(5).addMSecs(-room::CallSelection::lookBackMs));
         // A new call, a recall, an un-validation; rows read again are not new.
-        taken = selection.take({row(1, "3", nine), row(2, "4", nine), row(3, "5", nine.addSecs(10)),
-                                row(4, "3", nine.addSecs(10), CallKind::Recall),
-                                row(5, "4", nine.addSecs(11), CallKind::Unvalidation)},
-                               nine.addSecs(12));
-        QCOMPARE(tickets(taken.fresh), QStringList({"5", "3", "4"}));
-        QCOMPARE(tickets(taken.toSpeak), QStringList({"5", "3"}));
+        taken =
+            selection.take({row(1, QStringLiteral("3"), nine), row(2, QStringLiteral("4"), nine),
+                            row(3, QStringLiteral("5"), nine.addSecs(10)),
+                            row(4, QStringLiteral("3"), nine.addSecs(10), CallKind::Recall),
+                            row(5, QStringLiteral("4"), nine.addSecs(11), CallKind::Unvalidation)},
+                           nine.addSecs(12));
+        QCOMPARE(tickets(taken.fresh),
+                 QStringList({QStringLiteral("5"), QStringLiteral("3"), QStringLiteral("4")}));
+        QCOMPARE(tickets(taken.toSpeak), QStringList({QStringLiteral("5"), QStringLiteral("3")}));
         // Id 7 commits after 8: it is new all the same when it shows up between them.
-        taken = selection.take({row(3, "5", nine.addSecs(10)), row(6, "8", nine.addSecs(13)),
-                                row(8, "10", nine.addSecs(16))},
+        taken = selection.take({row(3, QStringLiteral("5"), nine.addSecs(10)),
+                                row(6, QStringLiteral("8"), nine.addSecs(13)),
+                                row(8, QStringLiteral("10"), nine.addSecs(16))},
                                nine.addSecs(17));
-        QCOMPARE(tickets(taken.toSpeak), QStringList({"8", "10"}));
-        taken = selection.take({row(6, "8", nine.addSecs(13)), row(7, "9", nine.addSecs(14)),
-                                row(8, "10", nine.addSecs(16))},
+        QCOMPARE(tickets(taken.toSpeak), QStringList({QStringLiteral("8"), QStringLiteral("10")}));
+        taken = selection.take({row(6, QStringLiteral("8"), nine.addSecs(13)),
+                                row(7, QStringLiteral("9"), nine.addSecs(14)),
+                                row(8, QStringLiteral("10"), nine.addSecs(16))},
                                nine.addSecs(20));
-        QCOMPARE(tickets(taken.toSpeak), QStringList({"9"}));
+        QCOMPARE(tickets(taken.toSpeak), QStringList({QStringLiteral("9")}));
     }
 
     void callsFirstSeenLateAreShownNotSpoken_data() {
@@ -232,25 +239,29 @@ private slots:
         room::CallSelection selection;
         selection.take({}, nine);
         const QDateTime now = nine.addSecs(7200);
-        const auto taken = selection.take({row(9, "12", now.addSecs(-ageSeconds))}, now);
+        const auto taken =
+            selection.take({row(9, QStringLiteral("12"), now.addSecs(-ageSeconds))}, now);
         QCOMPARE(taken.fresh.size(), size_t(1));
         QCOMPARE(taken.toSpeak.size(), size_t(spoken ? 1 : 0));
     }
 
     void recentList() {
         room::RecentCalls recent(3);
-        for (const char* ticket : {"1", "2", "3", "4"})
+        for (const QString& ticket :
+             {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")})
             recent.add(row(0, ticket, nine));
-        QCOMPARE(tickets(recent.calls()), QStringList({"4", "3", "2"}));
+        QCOMPARE(tickets(recent.calls()),
+                 QStringList({QStringLiteral("4"), QStringLiteral("3"), QStringLiteral("2")}));
         // A recall comes back to the top, once.
-        QVERIFY(recent.add(row(0, "2", nine, CallKind::Recall)));
-        QCOMPARE(tickets(recent.calls()), QStringList({"2", "4", "3"}));
+        QVERIFY(recent.add(row(0, QStringLiteral("2"), nine, CallKind::Recall)));
+        QCOMPARE(tickets(recent.calls()),
+                 QStringList({QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("3")}));
         // An un-validation takes that ticket's analysis off, and only it.
-        recent.add(row(0, "4", nine, CallKind::Call, "BIOCHIMIE"));
-        QVERIFY(recent.add(row(0, "4", nine, CallKind::Unvalidation)));
-        QCOMPARE(tickets(recent.calls()), QStringList({"4", "2"}));
+        recent.add(row(0, QStringLiteral("4"), nine, CallKind::Call, QStringLiteral("BIOCHIMIE")));
+        QVERIFY(recent.add(row(0, QStringLiteral("4"), nine, CallKind::Unvalidation)));
+        QCOMPARE(tickets(recent.calls()), QStringList({QStringLiteral("4"), QStringLiteral("2")}));
         QCOMPARE(recent.calls().front().analysis, QStringLiteral("BIOCHIMIE"));
-        QVERIFY(!recent.add(row(0, "77", nine, CallKind::Unvalidation)));
+        QVERIFY(!recent.add(row(0, QStringLiteral("77"), nine, CallKind::Unvalidation)));
     }
 
     // Five calls in the same instant: five whole announcements, one after the other, each shown
@@ -275,11 +286,13 @@ private slots:
         });
         bool idle = false;
         connect(&queue, &room::AnnouncementQueue::idle, this, [&] { idle = true; });
-        for (const char* ticket : {"1", "2", "3", "4", "5"})
+        for (const QString& ticket : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                      QStringLiteral("4"), QStringLiteral("5")})
             queue.add(row(0, ticket, nine));
         QTRY_VERIFY_WITH_TIMEOUT(idle, 5000);
         QVERIFY(!overlapped);
-        QCOMPARE(order, QStringList({"1", "2", "3", "4", "5"}));
+        QCOMPARE(order, QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                     QStringLiteral("4"), QStringLiteral("5")}));
         QCOMPARE(started, order);
         QCOMPARE(waitingAtStart, 0);
     }
@@ -303,34 +316,45 @@ private slots:
         takeCapture();
         Room room(db->specification());
         QCOMPARE(room.follower.state(), room::CallFollower::State::Online);
-        writeCalls(*db, {{"Accueil 1", "12", "HÉMATO", "APPEL"},
-                         {"Accueil 2", "7", "BIOCHIMIE", "APPEL"},
-                         {"Accueil 3", "41", "SÉROLOGIE", "APPEL"}});
+        writeCalls(*db, {{QStringLiteral("Accueil 1"), QStringLiteral("12"),
+                          QStringLiteral("HÉMATO"), QStringLiteral("APPEL")},
+                         {QStringLiteral("Accueil 2"), QStringLiteral("7"),
+                          QStringLiteral("BIOCHIMIE"), QStringLiteral("APPEL")},
+                         {QStringLiteral("Accueil 3"), QStringLiteral("41"),
+                          QStringLiteral("SÉROLOGIE"), QStringLiteral("APPEL")}});
         QTRY_COMPARE_WITH_TIMEOUT(room.spoken.size(), 3, 10000);
-        QCOMPARE(room.spoken, QStringList({"12", "7", "41"}));
+        QCOMPARE(room.spoken,
+                 QStringList({QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("41")}));
         QVERIFY(takeCapture() == announcementsOf({12, 7, 41}));
         QCOMPARE(room.window.shownTicket(), QStringLiteral("41"));
         QCOMPARE(room.window.shownDesk(), QStringLiteral("Poste : Accueil 3"));
         QCOMPARE(room.window.shownAnalysis(), QStringLiteral("SÉROLOGIE"));
-        QCOMPARE(room.recentTickets(), QStringList({"7", "12"}));
+        QCOMPARE(room.recentTickets(), QStringList({QStringLiteral("7"), QStringLiteral("12")}));
     }
 
     void recallUnvalidationAndRowsOutOfIdOrder() {
         const auto db = databaseWithCalls();
         takeCapture();
         Room room(db->specification());
-        writeCalls(*db, {{"Accueil 1", "5", "HÉMATO", "APPEL", "1000"}});
+        writeCalls(*db,
+                   {{QStringLiteral("Accueil 1"), QStringLiteral("5"), QStringLiteral("HÉMATO"),
+                     QStringLiteral("APPEL"), QStringLiteral("1000")}});
         QTRY_COMPARE_WITH_TIMEOUT(room.spoken.size(), 1, 10000);
         // Committed after id 1000, with a lower id.
-        writeCalls(*db, {{"Accueil 2", "6", "BIOCHIMIE", "APPEL", "900"}});
+        writeCalls(*db,
+                   {{QStringLiteral("Accueil 2"), QStringLiteral("6"), QStringLiteral("BIOCHIMIE"),
+                     QStringLiteral("APPEL"), QStringLiteral("900")}});
         QTRY_COMPARE_WITH_TIMEOUT(room.spoken.size(), 2, 10000);
-        writeCalls(*db, {{"Accueil 1", "5", "HÉMATO", "RAPPEL"}});
+        writeCalls(*db, {{QStringLiteral("Accueil 1"), QStringLiteral("5"),
+                          QStringLiteral("HÉMATO"), QStringLiteral("RAPPEL")}});
         QTRY_COMPARE_WITH_TIMEOUT(room.spoken.size(), 3, 10000);
-        QCOMPARE(room.recentTickets(), QStringList({"6"}));
-        writeCalls(*db, {{"Accueil 2", "6", "BIOCHIMIE", "DEVALIDATION"}});
+        QCOMPARE(room.recentTickets(), QStringList({QStringLiteral("6")}));
+        writeCalls(*db, {{QStringLiteral("Accueil 2"), QStringLiteral("6"),
+                          QStringLiteral("BIOCHIMIE"), QStringLiteral("DEVALIDATION")}});
         QTRY_VERIFY_WITH_TIMEOUT(room.recentTickets().isEmpty(), 10000);
         QTest::qWait(500);
-        QCOMPARE(room.spoken, QStringList({"5", "6", "5"}));
+        QCOMPARE(room.spoken,
+                 QStringList({QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("5")}));
         QVERIFY(takeCapture() == announcementsOf({5, 6, 5}));
     }
 
@@ -342,21 +366,24 @@ private slots:
         takeCapture();
         Room room(QStringLiteral("127.0.0.1/%1:%2").arg(port).arg(path));
         QCOMPARE(room.follower.state(), room::CallFollower::State::Online);
-        writeCalls(*db, {{"Accueil 1", "3", "HÉMATO", "APPEL"}});
+        writeCalls(*db, {{QStringLiteral("Accueil 1"), QStringLiteral("3"),
+                          QStringLiteral("HÉMATO"), QStringLiteral("APPEL")}});
         QTRY_COMPARE_WITH_TIMEOUT(room.spoken.size(), 1, 10000);
 
         proxy.reset();
         QTRY_VERIFY_WITH_TIMEOUT(room.window.shownNotice().startsWith(QStringLiteral("Hors ligne")),
                                  15000);
         // Meanwhile: a call of now, and one of five minutes ago that the room missed.
-        writeCalls(*db, {{"Accueil 2", "99", "HÉMATO", "APPEL", "",
-                          "dateadd(-5 minute to current_timestamp)"}});
-        writeCalls(*db, {{"Accueil 2", "4", "HÉMATO", "APPEL"}});
+        writeCalls(*db, {{QStringLiteral("Accueil 2"), QStringLiteral("99"),
+                          QStringLiteral("HÉMATO"), QStringLiteral("APPEL"), QStringLiteral(""),
+                          QStringLiteral("dateadd(-5 minute to current_timestamp)")}});
+        writeCalls(*db, {{QStringLiteral("Accueil 2"), QStringLiteral("4"),
+                          QStringLiteral("HÉMATO"), QStringLiteral("APPEL")}});
         proxy = std::make_unique<DelayProxy>(3050, std::chrono::microseconds(0), port);
         QTRY_VERIFY_WITH_TIMEOUT(room.window.shownNotice().isEmpty(), 40000);
         QTRY_COMPARE_WITH_TIMEOUT(room.spoken.size(), 2, 10000);
         QTest::qWait(500);
-        QCOMPARE(room.spoken, QStringList({"3", "4"}));
+        QCOMPARE(room.spoken, QStringList({QStringLiteral("3"), QStringLiteral("4")}));
         QVERIFY(room.recentTickets().contains(QStringLiteral("99")));
         QVERIFY(takeCapture() == announcementsOf({3, 4}));
     }
@@ -367,7 +394,9 @@ private slots:
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<QStringList>("stationSound");
         QTest::newRow("station (default)")
-            << QByteArray() << QStringList{"begin", "TADKIRA", "FA1", "end"};
+            << QByteArray()
+            << QStringList{QStringLiteral("begin"), QStringLiteral("TADKIRA"),
+                           QStringLiteral("FA1"), QStringLiteral("end")};
         QTest::newRow("room") << QByteArray("[announce]\nwhere=room\n") << QStringList();
     }
     void stationLeavesTheVoiceToTheRoom() {
@@ -388,13 +417,14 @@ private slots:
         QCOMPARE(station.display->shownTicket(), QStringLiteral("1"));
         QCOMPARE(station.mark(QStringLiteral("02/03/2026001"), QStringLiteral("HÉMATO")),
                  QStringLiteral("True"));
-        QTRY_COMPARE_WITH_TIMEOUT(room.spoken, QStringList{"1"}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(room.spoken, QStringList{QStringLiteral("1")}, 10000);
         QCOMPARE(room.window.shownDesk(), QStringLiteral("Poste : Accueil"));
         QCOMPARE(room.window.shownAnalysis(), QStringLiteral("HÉMATO"));
 
         station.recall();
         QVERIFY2(station.message().isEmpty(), qPrintable(station.message()));
-        QTRY_COMPARE_WITH_TIMEOUT(room.spoken, (QStringList{"1", "1"}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(room.spoken,
+                                  (QStringList{QStringLiteral("1"), QStringLiteral("1")}), 10000);
         QCOMPARE(station.player.events, stationSound + stationSound);
         // What the room's device got: its two announcements, nothing else.
         QVERIFY(takeCapture() == announcementsOf({1, 1}));
@@ -405,7 +435,7 @@ private slots:
         QStringList kinds;
         for (rows.open(); !rows.eof(); rows.next())
             kinds << rows.fieldText("NATURE");
-        QCOMPARE(kinds, (QStringList{"APPEL", "RAPPEL"}));
+        QCOMPARE(kinds, (QStringList{QStringLiteral("APPEL"), QStringLiteral("RAPPEL")}));
     }
 
     // Not a check: the room after three desks' calls, for the installation guide
@@ -423,8 +453,9 @@ private slots:
         bool idle = false;
         connect(&queue, &room::AnnouncementQueue::idle, this, [&] { idle = true; });
         std::vector<RoomCall> calls;
-        const QStringList made = {"Accueil 1|12|HÉMATO", "Accueil 2|7|BIOCHIMIE",
-                                  "Accueil 1|13|GLYCÉMIE", "Accueil 3|41|SÉROLOGIE"};
+        const QStringList made = {
+            QStringLiteral("Accueil 1|12|HÉMATO"), QStringLiteral("Accueil 2|7|BIOCHIMIE"),
+            QStringLiteral("Accueil 1|13|GLYCÉMIE"), QStringLiteral("Accueil 3|41|SÉROLOGIE")};
         for (const QString& text : made) {
             const QStringList parts = text.split(u'|');
             RoomCall call = row(qint64(calls.size()) + 1, parts[1], nine, CallKind::Call, parts[2]);
@@ -450,7 +481,8 @@ private slots:
 
         // The program's --check says it in its exit status, and is ready once the table is made.
         QTemporaryDir folder;
-        writeStationFile(folder.path(), {"", "Salle", "", db.specification()});
+        writeStationFile(folder.path(), {QStringLiteral(""), QStringLiteral("Salle"),
+                                         QStringLiteral(""), db.specification()});
         QProcess check;
         check.setWorkingDirectory(folder.path());
         check.start(QStringLiteral(ROOM_EXE), {QStringLiteral("--check")});

@@ -164,7 +164,8 @@ private slots:
             if (ticket.toString() != QLatin1String("305") &&
                 (order.isEmpty() || order.last() != ticket.toString()))
                 order << ticket.toString();
-        QCOMPARE(order, (QStringList{"11", "12", "13"}));
+        QCOMPARE(order,
+                 (QStringList{QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13")}));
         const QString recent = shown("recent");
         QVERIFY2(recent.indexOf(QLatin1String("12")) < recent.indexOf(QLatin1String("11")),
                  qPrintable(recent));

@@ -233,7 +233,8 @@ private slots:
                  message[QStringLiteral("announcement")][QStringLiteral("clips")].toArray())
                 pageClips << clip.toString();
         }
-        QCOMPARE(tickets, (QStringList{"305", "1005", "7"}));
+        QCOMPARE(tickets,
+                 (QStringList{QStringLiteral("305"), QStringLiteral("1005"), QStringLiteral("7")}));
         QCOMPARE(pageClips, room.player.played());
         const Reply clip = rawRequest(room.port, "GET", "/clips/FA300.wav");
         QCOMPARE(clip.body, announce::voiceClip(QStringLiteral("FA300")).toByteArray());
@@ -281,7 +282,7 @@ private slots:
         Page page(room.port);
         QTRY_COMPARE(page.messages.size(), 1);
         room.read({call(1, QStringLiteral("11")), call(2, QStringLiteral("12"))});
-        QTRY_COMPARE(room.spoken, (QStringList{"11", "12"}));
+        QTRY_COMPARE(room.spoken, (QStringList{QStringLiteral("11"), QStringLiteral("12")}));
         QTRY_COMPARE(page.announcements().size(), 2);
         QCOMPARE(rawRequest(room.port, "GET", "/salle.css").status, 200);
         for (QTcpSocket* socket : {&halfRequest, &endless, &silent, &garbage})

@@ -63,7 +63,7 @@ private slots:
         const QString path = work.filePath(QStringLiteral("sub/dir/appel.ini"));
         QCOMPARE(saveSettings(path, s), QString());
         const LoadedSettings loaded = loadSettings(path);
-        QVERIFY2(loaded.problems.isEmpty(), qPrintable(loaded.problems.join('\n')));
+        QVERIFY2(loaded.problems.isEmpty(), qPrintable(loaded.problems.join(u'\n')));
         QCOMPARE(loaded.settings, s);
     }
 

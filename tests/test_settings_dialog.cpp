@@ -100,9 +100,10 @@ private slots:
         options.attachDisplay(&display);
         QVERIFY(!display.recentCallsStrip().isHidden());
         options.recordCall(QStringLiteral("12"), QStringLiteral("BIOCHIMIE"));
-        QCOMPARE(display.recentCallsStrip().tickets(), QStringList{"12"});
+        QCOMPARE(display.recentCallsStrip().tickets(), QStringList{QStringLiteral("12")});
         options.announcer().announce(7);
-        QCOMPARE(player.clips, (QStringList{"CHIME", "TICKET", "FR7"}));
+        QCOMPARE(player.clips, (QStringList{QStringLiteral("CHIME"), QStringLiteral("TICKET"),
+                                            QStringLiteral("FR7")}));
         QCOMPARE(player.devices.last(), QStringLiteral("lab"));
     }
 
@@ -141,7 +142,9 @@ private slots:
         QVERIFY(options.problems().isEmpty());
         QVERIFY(!display.recentCallsStrip().isHidden());
         options.announcer().announce(7);
-        QCOMPARE(player.clips, (QStringList{"SILENCE", "TADKIRA", "FA7", "TICKET", "FR7"}));
+        QCOMPARE(player.clips, (QStringList{QStringLiteral("SILENCE"), QStringLiteral("TADKIRA"),
+                                            QStringLiteral("FA7"), QStringLiteral("TICKET"),
+                                            QStringLiteral("FR7")}));
     }
 
     // The lab's IT writes database/user by hand, and the waiting room's group when the room runs
@@ -245,7 +248,8 @@ private slots:
         dialog->device->setCurrentText(QStringLiteral("hdmi:CARD=PCH,DEV=0"));
         dialog->testButton->click();
         QCOMPARE(dialog->sample->text(), QStringLiteral("Ticket 123"));
-        QCOMPARE(player.clips, (QStringList{"CHIME", "TICKET", "FR100", "FR23"}));
+        QCOMPARE(player.clips, (QStringList{QStringLiteral("CHIME"), QStringLiteral("TICKET"),
+                                            QStringLiteral("FR100"), QStringLiteral("FR23")}));
         QVERIFY(player.devices.contains(QStringLiteral("hdmi:CARD=PCH,DEV=0")));
         // The station itself still speaks as its file says.
         player.clips.clear();

@@ -50,8 +50,10 @@ private slots:
 };
 
 void TestStartup::reachesReadyOnAGoodStationFile() {
-    TestDatabase db({"small_morning.sql"});
-    writeStationFile(db.folder(), {"poste", "  Accueil 2  ", "", "  " + db.specification() + " "});
+    TestDatabase db({QStringLiteral("small_morning.sql")});
+    writeStationFile(db.folder(),
+                     {QStringLiteral("poste"), QStringLiteral("  Accueil 2  "), QStringLiteral(""),
+                      QStringLiteral("  ") + db.specification() + QStringLiteral(" ")});
     TLISTE_TIRVO window(environmentIn(db.folder()));
     ExceptionRoute route(window);
     QCOMPARE(window.station().startState(), Station::StartState::WaitingForStart);
@@ -74,13 +76,24 @@ void TestStartup::staysInertWhenAStepFails_data() {
     QTest::addColumn<bool>("connects");
     QTest::newRow("no station file") << QStringList{} << false << false;
     QTest::newRow("empty station file") << QStringList{} << true << false;
-    QTest::newRow("three lines") << QStringList{"a", "b", "c"} << true << false;
-    QTest::newRow("empty database line") << QStringList{"a", "b", "c", "  "} << true << false;
-    QTest::newRow("wrong path") << QStringList{"a", "b", "c", "/no/such/base.fdb"} << true << false;
+    QTest::newRow("three lines") << QStringList{QStringLiteral("a"), QStringLiteral("b"),
+                                                QStringLiteral("c")}
+                                 << true << false;
+    QTest::newRow("empty database line") << QStringList{QStringLiteral("a"), QStringLiteral("b"),
+                                                        QStringLiteral("c"), QStringLiteral("  ")}
+                                         << true << false;
+    QTest::newRow("wrong path") << QStringList{QStringLiteral("a"), QStringLiteral("b"),
+                                               QStringLiteral("c"),
+                                               QStringLiteral("/no/such/base.fdb")}
+                                << true << false;
     QTest::newRow("unreachable server")
-        << QStringList{"a", "b", "c", "127.0.0.1/1:/tmp/base.fdb"} << true << false;
+        << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                       QStringLiteral("127.0.0.1/1:/tmp/base.fdb")}
+        << true << false;
     QTest::newRow("table missing: connected, query fails")
-        << QStringList{"a", "b", "c", "@EMPTY@"} << true << true;
+        << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                       QStringLiteral("@EMPTY@")}
+        << true << true;
 }
 
 void TestStartup::staysInertWhenAStepFails() {
@@ -106,13 +119,14 @@ void TestStartup::staysInertWhenAStepFails() {
 }
 
 void TestStartup::refreshRetriesTheStartUntilReady() {
-    TestDatabase db({"small_morning.sql"});
+    TestDatabase db({QStringLiteral("small_morning.sql")});
     TLISTE_TIRVO window(environmentIn(db.folder()));
     ExceptionRoute route(window);
     fireStartTimer(window);
     QCOMPARE(window.station().startState(), Station::StartState::Inert);
 
-    writeStationFile(db.folder(), {"poste", "Accueil", "", db.specification()});
+    writeStationFile(db.folder(), {QStringLiteral("poste"), QStringLiteral("Accueil"),
+                                   QStringLiteral(""), db.specification()});
     QTest::mouseClick(part<QPushButton>(window, "cxButton3"), Qt::LeftButton);
     QCOMPARE(window.station().startState(), Station::StartState::Ready);
     QVERIFY(window.message().isEmpty());
@@ -134,8 +148,9 @@ void TestStartup::startTimerIsArmedForOneSecond() {
 }
 
 void TestStartup::f9RebuildsOnlyWithoutAFocusedChild() {
-    TestDatabase db({"small_morning.sql"});
-    writeStationFile(db.folder(), {"poste", "Accueil", "", db.specification()});
+    TestDatabase db({QStringLiteral("small_morning.sql")});
+    writeStationFile(db.folder(), {QStringLiteral("poste"), QStringLiteral("Accueil"),
+                                   QStringLiteral(""), db.specification()});
     TLISTE_TIRVO window(environmentIn(db.folder()));
     ExceptionRoute route(window);
     window.show();
@@ -162,8 +177,14 @@ void TestStartup::statusBarTexts() {
     QTemporaryDir folder;
     TLISTE_TIRVO window(environmentIn(folder.path()));
     ExceptionRoute route(window);
-    const QStringList fixed = {
-        "Utilisateur", "Admin", "Poste de Travail ", "SERVEUR", "", "IP", "", ""};
+    const QStringList fixed = {QStringLiteral("Utilisateur"),
+                               QStringLiteral("Admin"),
+                               QStringLiteral("Poste de Travail "),
+                               QStringLiteral("SERVEUR"),
+                               QStringLiteral(""),
+                               QStringLiteral("IP"),
+                               QStringLiteral(""),
+                               QStringLiteral("")};
     const QList<int> widths = {60, 80, 100, 80, 100, 20, 120, 50};
     QCOMPARE(part<StatusBar>(window, "dxStatusBar1")->panelCount(), 8);
     for (int i = 0; i < 8; ++i) {
@@ -248,14 +269,15 @@ void TestStartup::firstShowCentresOnThePrimaryScreenWithTheDateFocused() {
 }
 
 void TestStartup::refreshBeforeTheStartTimerRunsTheStartOnce() {
-    TestDatabase db({"small_morning.sql"});
-    writeStationFile(db.folder(), {"poste", "Accueil", "", db.specification()});
+    TestDatabase db({QStringLiteral("small_morning.sql")});
+    writeStationFile(db.folder(), {QStringLiteral("poste"), QStringLiteral("Accueil"),
+                                   QStringLiteral(""), db.specification()});
     TLISTE_TIRVO window(environmentIn(db.folder()));
     ExceptionRoute route(window);
     QTest::mouseClick(part<QPushButton>(window, "cxButton3"), Qt::LeftButton);
     QCOMPARE(window.station().startState(), Station::StartState::Ready);
     // Had the timer run the start again, it would now fail on the broken station file.
-    writeStationFile(db.folder(), {"poste"});
+    writeStationFile(db.folder(), {QStringLiteral("poste")});
     fireStartTimer(window);
     QCOMPARE(window.station().startState(), Station::StartState::Ready);
     QVERIFY(window.message().isEmpty());
@@ -277,7 +299,7 @@ void TestStartup::logoMenuOpensSettingsAndStatistics() {
     });
     QLabel* logo = part<QLabel>(window, "Image1");
     emit logo->customContextMenuRequested(QPoint(10, 10));
-    QCOMPARE(captions, (QStringList{"Réglages…", "Statistiques…"}));
+    QCOMPARE(captions, (QStringList{QStringLiteral("Réglages…"), QStringLiteral("Statistiques…")}));
     // The last entry opened the statistics window, a child window of the main window.
     QVERIFY(window.findChild<StatisticsWindow*>());
 }

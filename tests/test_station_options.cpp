@@ -29,36 +29,37 @@ private slots:
 
     void callAndRecallWithOptions() {
         writeSettings("[display]\nrecentCalls=true\n[announce]\nlanguage=ar+fr\nchime=true\n");
-        TestDatabase db({"calling_morning.sql"});
+        TestDatabase db({QStringLiteral("calling_morning.sql")});
         StationFixture station(db);
         QVERIFY(station.window->station().settings().problems().isEmpty());
         station.openDisplay();
         QVERIFY(!station.display->recentCallsStrip().isHidden());
         station.clickPatient(3);
         QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
-        QCOMPARE(station.player.clips, (QStringList{"CHIME", "TADKIRA", "FA300", "WA", "FA5",
-                                                    "TICKET", "FRC300", "FR5"}));
-        QCOMPARE(station.display->recentCallsStrip().tickets(), QStringList{"305"});
+        QCOMPARE(station.player.clips,
+                 clips({"CHIME", "TADKIRA", "FA300", "WA", "FA5", "TICKET", "FRC300", "FR5"}));
+        QCOMPARE(station.display->recentCallsStrip().tickets(), QStringList{QStringLiteral("305")});
         QCOMPARE(station.display->recentCallsStrip().analysisLabels().first()->text(),
                  QStringLiteral("HÉMATO"));
-        QCOMPARE(station.mark("02/03/2026004", "HÉMATO"), QStringLiteral("True"));
+        QCOMPARE(station.mark(QStringLiteral("02/03/2026004"), QStringLiteral("HÉMATO")),
+                 QStringLiteral("True"));
 
         station.player.clips.clear();
         station.recall(); // the recall
         QCOMPARE(station.player.clips.first(), QStringLiteral("CHIME"));
-        QCOMPARE(station.display->recentCallsStrip().tickets(), QStringList{"305"});
+        QCOMPARE(station.display->recentCallsStrip().tickets(), QStringList{QStringLiteral("305")});
     }
 
     void damagedFileStartsWithTheDefaults() {
         const char damaged[] = "\xff\xfe[announce\nlanguage=klingon\n\x01\x02";
         writeSettings(QByteArray(damaged, sizeof damaged - 1));
-        TestDatabase db({"calling_morning.sql"});
+        TestDatabase db({QStringLiteral("calling_morning.sql")});
         StationFixture station(db);
         QCOMPARE(station.window->station().startState(), Station::StartState::Ready);
         station.openDisplay();
         station.clickPatient(3);
         QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
-        QCOMPARE(station.player.clips, (QStringList{"TADKIRA", "FA300", "WA", "FA5"}));
+        QCOMPARE(station.player.clips, clips({"TADKIRA", "FA300", "WA", "FA5"}));
         QVERIFY(station.display->recentCallsStrip().isHidden());
     }
 };

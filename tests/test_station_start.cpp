@@ -44,8 +44,9 @@ private slots:
 };
 
 void TestStationStart::startsAndReadsTheFirstBoard() {
-    TestDatabase db({"small_morning.sql"});
-    writeStationFile(db.folder(), {"poste", "Accueil 2", "", db.specification()});
+    TestDatabase db({QStringLiteral("small_morning.sql")});
+    writeStationFile(db.folder(), {QStringLiteral("poste"), QStringLiteral("Accueil 2"),
+                                   QStringLiteral(""), db.specification()});
     RecordingWavePlayer player;
     QString named;
     int builds = 0;
@@ -72,8 +73,9 @@ void TestStationStart::startsAndReadsTheFirstBoard() {
 }
 
 void TestStationStart::startsWithoutABoard() {
-    TestDatabase db({"small_morning.sql"});
-    writeStationFile(db.folder(), {"poste", "Accueil", "", db.specification()});
+    TestDatabase db({QStringLiteral("small_morning.sql")});
+    writeStationFile(db.folder(), {QStringLiteral("poste"), QStringLiteral("Accueil"),
+                                   QStringLiteral(""), db.specification()});
     RecordingWavePlayer player;
     Station station(setupIn(db.folder(), player), {});
     station.start();
@@ -83,7 +85,7 @@ void TestStationStart::startsWithoutABoard() {
 }
 
 void TestStationStart::failedStartIsInertUntilARefresh() {
-    TestDatabase db({"small_morning.sql"});
+    TestDatabase db({QStringLiteral("small_morning.sql")});
     QTemporaryDir folder;
     RecordingWavePlayer player;
     Station station(setupIn(folder.path(), player), {});
@@ -98,7 +100,8 @@ void TestStationStart::failedStartIsInertUntilARefresh() {
     QVERIFY(!station.connection().isOpen());
     QVERIFY(!station.board().patientRows().has_value());
 
-    writeStationFile(folder.path(), {"poste", "Accueil", "", db.specification()});
+    writeStationFile(folder.path(), {QStringLiteral("poste"), QStringLiteral("Accueil"),
+                                     QStringLiteral(""), db.specification()});
     station.refresh();
     QCOMPARE(station.startState(), Station::StartState::Ready);
     QCOMPARE(station.board().patientRows()->count(), 3);

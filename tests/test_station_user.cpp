@@ -100,7 +100,7 @@ void TestStationUser::initTestCase() {
     user = QStringLiteral("T_POSTE_%1_%2")
                .arg(QCoreApplication::applicationPid())
                .arg(QRandomGenerator::global()->bounded(100000));
-    db = std::make_unique<TestDatabase>(QStringList{"calling_morning.sql"}, true);
+    db = std::make_unique<TestDatabase>(QStringList{QStringLiteral("calling_morning.sql")}, true);
     db->execute(QStringLiteral("create table OTHER_DATA (X integer)"));
     {
         store::Connection connection;
@@ -134,14 +134,15 @@ void TestStationUser::stationCallsRecallsAndUnvalidates() {
     StationFixture station(*db);
     QCOMPARE(station.window->station().connection().user(), user.toLower());
     QVERIFY2(station.message().isEmpty(), qPrintable(station.message()));
-    QCOMPARE(station.tickets(), (QStringList{"1", "007", "A12", "305"}));
+    QCOMPARE(station.tickets(), (QStringList{QStringLiteral("1"), QStringLiteral("007"),
+                                             QStringLiteral("A12"), QStringLiteral("305")}));
 
     station.openDisplay();
     station.clickPatient(0);
     QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
     QVERIFY2(station.message().isEmpty(), qPrintable(station.message()));
     station.recall();
-    QCOMPARE(kindsWritten(), (QStringList{"APPEL", "RAPPEL"}));
+    QCOMPARE(kindsWritten(), (QStringList{QStringLiteral("APPEL"), QStringLiteral("RAPPEL")}));
 
     auto* review = new TF_liste_patient(station.window->station());
     review->show();
@@ -151,9 +152,11 @@ void TestStationUser::stationCallsRecallsAndUnvalidates() {
     QVERIFY(clickAnalysis(*part<TileControl>(*review, "Liste_ANA"), QStringLiteral("HÉMATO")));
     QTest::mouseClick(part<QToolButton>(*review, "cxButton2"), Qt::LeftButton);
     delete review;
-    QCOMPARE(kindsWritten(), (QStringList{"APPEL", "RAPPEL", "DEVALIDATION"}));
+    QCOMPARE(kindsWritten(), (QStringList{QStringLiteral("APPEL"), QStringLiteral("RAPPEL"),
+                                          QStringLiteral("DEVALIDATION")}));
     QVERIFY2(station.message().isEmpty(), qPrintable(station.message()));
-    QCOMPARE(station.tickets(), (QStringList{"1", "007", "A12", "305"}));
+    QCOMPARE(station.tickets(), (QStringList{QStringLiteral("1"), QStringLiteral("007"),
+                                             QStringLiteral("A12"), QStringLiteral("305")}));
 }
 
 // Events need no grant: a visit the registration program adds appears at once.

@@ -38,17 +38,25 @@ void TestStationFile::decodes_data() {
     QTest::newRow("utf-16 be") << QByteArray("\xFE\xFF\0u\0n\0\r\0\n\0A", 12)
                                << QStringList{QStringLiteral("un"), QStringLiteral("A")};
     QTest::newRow("mixed line ends, last line without break")
-        << QByteArray("a\r\nb\nc\rd") << QStringList{"a", "b", "c", "d"};
-    QTest::newRow("empty lines count")
-        << QByteArray("\r\n\r\n\r\nx\r\n") << QStringList{"", "", "", "x"};
-    QTest::newRow("CR CR is two breaks") << QByteArray("a\r\rb") << QStringList{"a", "", "b"};
-    QTest::newRow("a NUL ends the text") << QByteArray("a\nb\0c\nd\n", 8) << QStringList{"a", "b"};
+        << QByteArray("a\r\nb\nc\rd")
+        << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                       QStringLiteral("d")};
+    QTest::newRow("empty lines count") << QByteArray("\r\n\r\n\r\nx\r\n")
+                                       << QStringList{QStringLiteral(""), QStringLiteral(""),
+                                                      QStringLiteral(""), QStringLiteral("x")};
+    QTest::newRow("CR CR is two breaks")
+        << QByteArray("a\r\rb")
+        << QStringList{QStringLiteral("a"), QStringLiteral(""), QStringLiteral("b")};
+    QTest::newRow("a NUL ends the text")
+        << QByteArray("a\nb\0c\nd\n", 8) << QStringList{QStringLiteral("a"), QStringLiteral("b")};
     QTest::newRow("binary bytes decode as windows-1252")
         << QByteArray("\x80\x9F\xFFz") << QStringList{QStringLiteral("\u20AC\u0178\u00FFz")};
     QTest::newRow("empty file") << QByteArray() << QStringList{};
-    QTest::newRow("three lines") << QByteArray("a\nb\nc\n") << QStringList{"a", "b", "c"};
+    QTest::newRow("three lines") << QByteArray("a\nb\nc\n")
+                                 << QStringList{QStringLiteral("a"), QStringLiteral("b"),
+                                                QStringLiteral("c")};
     QTest::newRow("blanks and tabs are kept")
-        << QByteArray(" a\t\n\tb ") << QStringList{" a\t", "\tb "};
+        << QByteArray(" a\t\n\tb ") << QStringList{QStringLiteral(" a\t"), QStringLiteral("\tb ")};
 }
 
 void TestStationFile::decodes() {
@@ -79,12 +87,13 @@ QString errorOf(const QStringList& folders) {
 
 void TestStationFile::valueHoldsNameAndDatabase() {
     QTemporaryDir folder;
-    writeFile(folder.filePath("Ch.txt"), "un\r\n Accueil 2 \r\n\r\n /data/base.fdb \r\nreste");
+    writeFile(folder.filePath(QStringLiteral("Ch.txt")),
+              "un\r\n Accueil 2 \r\n\r\n /data/base.fdb \r\nreste");
     const store::StationFile station = store::readStationFile({folder.path()});
     QCOMPARE(station.stationName, QStringLiteral(" Accueil 2 "));
     QCOMPARE(station.databaseSpecification, QStringLiteral(" /data/base.fdb "));
     QCOMPARE(station.lines.size(), 5);
-    QCOMPARE(station.path, folder.filePath("Ch.txt"));
+    QCOMPARE(station.path, folder.filePath(QStringLiteral("Ch.txt")));
 }
 
 void TestStationFile::refusals_data() {
@@ -103,7 +112,7 @@ void TestStationFile::refusals() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     QTemporaryDir folder;
-    writeFile(folder.filePath("Ch.txt"), bytes);
+    writeFile(folder.filePath(QStringLiteral("Ch.txt")), bytes);
     QVERIFY2(errorOf({folder.path()}).startsWith(message), qPrintable(errorOf({folder.path()})));
 }
 
@@ -117,23 +126,24 @@ void TestStationFile::hugeFileIsRefusedQuickly() {
     for (int i = 0; i < 100; ++i)
         file.write(block);
     file.close();
-    QVERIFY(errorOf({folder.path()}).startsWith("Fichier Ch.txt trop grand"));
+    QVERIFY(errorOf({folder.path()}).startsWith(QStringLiteral("Fichier Ch.txt trop grand")));
 }
 
 // A pipe in the file's place would block the start for ever.
 void TestStationFile::pipeIsRefused() {
     QTemporaryDir folder;
-    QVERIFY(mkfifo(QFile::encodeName(folder.filePath("Ch.txt")).constData(), 0600) == 0);
-    QVERIFY(errorOf({folder.path()}).contains("ce n'est pas un fichier ordinaire"));
+    QVERIFY(mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("Ch.txt"))).constData(),
+                   0600) == 0);
+    QVERIFY(errorOf({folder.path()}).contains(QStringLiteral("ce n'est pas un fichier ordinaire")));
 }
 
 void TestStationFile::firstFolderHoldingTheFileWins() {
     QTemporaryDir first, second, third;
-    writeFile(second.filePath("Ch.txt"), "0\r\ndeux\r\n2\r\n/b2.fdb");
-    writeFile(third.filePath("Ch.txt"), "0\r\ntrois\r\n2\r\n/b3.fdb");
+    writeFile(second.filePath(QStringLiteral("Ch.txt")), "0\r\ndeux\r\n2\r\n/b2.fdb");
+    writeFile(third.filePath(QStringLiteral("Ch.txt")), "0\r\ntrois\r\n2\r\n/b3.fdb");
     QCOMPARE(store::readStationFile({first.path(), second.path(), third.path()}).stationName,
              QStringLiteral("deux"));
-    writeFile(first.filePath("Ch.txt"), "0\r\nun\r\n2\r\n/b1.fdb");
+    writeFile(first.filePath(QStringLiteral("Ch.txt")), "0\r\nun\r\n2\r\n/b1.fdb");
     QCOMPARE(store::readStationFile({first.path(), second.path(), third.path()}).stationName,
              QStringLiteral("un"));
 }
@@ -148,11 +158,14 @@ void TestStationFile::missingFileNamesEveryPlaceLooked() {
 void TestStationFile::foldersSearched() {
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", "/conf");
-    QCOMPARE(store::stationFileFolders("/work"),
-             (QStringList{"/work", "/conf/appel", "/etc/appel"}));
+    QCOMPARE(store::stationFileFolders(QStringLiteral("/work")),
+             (QStringList{QStringLiteral("/work"), QStringLiteral("/conf/appel"),
+                          QStringLiteral("/etc/appel")}));
     qunsetenv("XDG_CONFIG_HOME");
-    QCOMPARE(store::stationFileFolders("/work"),
-             (QStringList{"/work", QDir::homePath() + "/.config/appel", "/etc/appel"}));
+    QCOMPARE(
+        store::stationFileFolders(QStringLiteral("/work")),
+        (QStringList{QStringLiteral("/work"), QDir::homePath() + QStringLiteral("/.config/appel"),
+                     QStringLiteral("/etc/appel")}));
     if (!saved.isEmpty())
         qputenv("XDG_CONFIG_HOME", saved);
 }

@@ -47,25 +47,29 @@ AnalysisTileKeys keysOfShownAnalysis(const StationFixture& station, const QStrin
 } // namespace
 
 void TestStations::servedAtOneStationLeavesTheOthersBoard() {
-    TestDatabase db({"calling_morning.sql"}, true);
+    TestDatabase db({QStringLiteral("calling_morning.sql")}, true);
     StationFixture a(db);
     StationFixture b(db);
-    QCOMPARE(ticketsOn(b), (QStringList{"1", "007", "A12", "305"}));
+    QCOMPARE(ticketsOn(b), (QStringList{QStringLiteral("1"), QStringLiteral("007"),
+                                        QStringLiteral("A12"), QStringLiteral("305")}));
 
     a.clickPatient(1);
     QVERIFY(a.clickAnalysis(QStringLiteral("SÉROLOGIE")));
-    QCOMPARE(ticketsOn(a), (QStringList{"1", "A12", "305"}));
+    QCOMPARE(ticketsOn(a),
+             (QStringList{QStringLiteral("1"), QStringLiteral("A12"), QStringLiteral("305")}));
     b.refresh();
-    QCOMPARE(ticketsOn(b), (QStringList{"1", "A12", "305"}));
+    QCOMPARE(ticketsOn(b),
+             (QStringList{QStringLiteral("1"), QStringLiteral("A12"), QStringLiteral("305")}));
 
-    putBack(b, {store::DbText::fromString("02/03/2026002"),
+    putBack(b, {store::DbText::fromString(QStringLiteral("02/03/2026002")),
                 store::DbText::fromString(QStringLiteral("SÉROLOGIE"))});
     a.refresh();
-    QCOMPARE(ticketsOn(a), (QStringList{"1", "007", "A12", "305"}));
+    QCOMPARE(ticketsOn(a), (QStringList{QStringLiteral("1"), QStringLiteral("007"),
+                                        QStringLiteral("A12"), QStringLiteral("305")}));
 }
 
 void TestStations::bothStationsCallingTheSameAnalysis() {
-    TestDatabase db({"calling_morning.sql"}, true);
+    TestDatabase db({QStringLiteral("calling_morning.sql")}, true);
     StationFixture a(db);
     StationFixture b(db);
     a.clickPatient(0);
@@ -75,12 +79,13 @@ void TestStations::bothStationsCallingTheSameAnalysis() {
     QVERIFY(b.clickAnalysis(QStringLiteral("HÉMATO")));
     QVERIFY(a.message().isEmpty());
     QCOMPARE(b.message(), QStringLiteral("Ticket 1, HÉMATO : déjà appelé par un autre poste"));
-    QCOMPARE(a.player.clips, (QStringList{"TADKIRA", "FA1"}));
+    QCOMPARE(a.player.clips, clips({"TADKIRA", "FA1"}));
     QCOMPARE(b.player.clips, QStringList());
     QCOMPARE(b.callState().ticket, QStringLiteral("0"));
-    QCOMPARE(a.mark("02/03/2026001", "HÉMATO"), QStringLiteral("True"));
-    QCOMPARE(a.mark("02/03/2026001", "BIOCHIMIE"), QString());
-    QCOMPARE(b.shownAnalyses(), QStringList{"BIOCHIMIE"});
+    QCOMPARE(a.mark(QStringLiteral("02/03/2026001"), QStringLiteral("HÉMATO")),
+             QStringLiteral("True"));
+    QCOMPARE(a.mark(QStringLiteral("02/03/2026001"), QStringLiteral("BIOCHIMIE")), QString());
+    QCOMPARE(b.shownAnalyses(), QStringList{QStringLiteral("BIOCHIMIE")});
 }
 
 void TestStations::singleByteAnalysisTypeIsServedAndPutBackByItsOwnRow() {
@@ -95,18 +100,18 @@ void TestStations::singleByteAnalysisTypeIsServedAndPutBackByItsOwnRow() {
         "'2026-03-02', null, 'F', null, 255, x'48C3894D41544F', 1)"));
     StationFixture a(db);
     a.clickPatient(0);
-    QCOMPARE(a.shownAnalyses(), (QStringList{"HÉMATO", "HÉMATO"}));
+    QCOMPARE(a.shownAnalyses(), (QStringList{QStringLiteral("HÉMATO"), QStringLiteral("HÉMATO")}));
     const AnalysisTileKeys legacy = keysOfShownAnalysis(a, QStringLiteral("HÉMATO"));
     QVERIFY(a.clickAnalysis(QStringLiteral("HÉMATO")));
     QVERIFY(a.message().isEmpty());
-    QCOMPARE(a.player.clips, (QStringList{"TADKIRA", "FA1"}));
+    QCOMPARE(a.player.clips, clips({"TADKIRA", "FA1"}));
     QCOMPARE(a.selectedPatient(), 0);
-    QCOMPARE(a.shownAnalyses(), QStringList{"HÉMATO"});
+    QCOMPARE(a.shownAnalyses(), QStringList{QStringLiteral("HÉMATO")});
 
     putBack(a, legacy);
     a.refresh();
     a.clickPatient(0);
-    QCOMPARE(a.shownAnalyses(), (QStringList{"HÉMATO", "HÉMATO"}));
+    QCOMPARE(a.shownAnalyses(), (QStringList{QStringLiteral("HÉMATO"), QStringLiteral("HÉMATO")}));
 }
 
 STATION_TEST_MAIN(TestStations)

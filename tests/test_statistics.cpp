@@ -55,28 +55,28 @@ store::DayRecords morning() {
     const QString a2 = QStringLiteral("Accueil 2");
     store::DayRecords records;
     records.visits = {
-        row(1, "NFS", at(8, 0), served),
-        row(1, "TSH", at(8, 0)),
-        row(2, "NFS", at(8, 5), served),
-        row(3, "CRP", at(8, 30), served),
-        row(3, "NFS", at(8, 30)),
-        row(4, "NFS", QDateTime(), served),
-        row(5, "TSH", at(9, 20), served),
-        row(6, "NFS", at(9, 30)),
-        row(7, "NFS", QDateTime(QDate(1899, 12, 30), QTime(8, 40)), served),
+        row(1, QStringLiteral("NFS"), at(8, 0), served),
+        row(1, QStringLiteral("TSH"), at(8, 0)),
+        row(2, QStringLiteral("NFS"), at(8, 5), served),
+        row(3, QStringLiteral("CRP"), at(8, 30), served),
+        row(3, QStringLiteral("NFS"), at(8, 30)),
+        row(4, QStringLiteral("NFS"), QDateTime(), served),
+        row(5, QStringLiteral("TSH"), at(9, 20), served),
+        row(6, QStringLiteral("NFS"), at(9, 30)),
+        row(7, QStringLiteral("NFS"), QDateTime(QDate(1899, 12, 30), QTime(8, 40)), served),
     };
     records.calls = {
-        call(at(8, 10), a1, 1, "NFS"),
-        call(at(8, 12), a1, 1, "TSH"),
-        call(at(8, 25), a2, 2, "NFS"),
-        call(at(8, 26), a2, 2, "NFS", CallKind::Recall),
-        call(at(8, 27), a2, 2, "NFS", CallKind::Recall),
-        call(at(9, 0), a1, 3, "CRP"),
-        call(at(9, 5), a2, 4, "NFS"),
-        call(at(9, 10), a1, 5, "TSH"),
-        call(at(9, 20), a2, 7, "NFS"),
-        call(at(9, 25), a1, 1, "TSH", CallKind::Unvalidation),
-        call(at(10, 5), a1, 999, "NFS"),
+        call(at(8, 10), a1, 1, QStringLiteral("NFS")),
+        call(at(8, 12), a1, 1, QStringLiteral("TSH")),
+        call(at(8, 25), a2, 2, QStringLiteral("NFS")),
+        call(at(8, 26), a2, 2, QStringLiteral("NFS"), CallKind::Recall),
+        call(at(8, 27), a2, 2, QStringLiteral("NFS"), CallKind::Recall),
+        call(at(9, 0), a1, 3, QStringLiteral("CRP")),
+        call(at(9, 5), a2, 4, QStringLiteral("NFS")),
+        call(at(9, 10), a1, 5, QStringLiteral("TSH")),
+        call(at(9, 20), a2, 7, QStringLiteral("NFS")),
+        call(at(9, 25), a1, 1, QStringLiteral("TSH"), CallKind::Unvalidation),
+        call(at(10, 5), a1, 999, QStringLiteral("NFS")),
     };
     return records;
 }
@@ -263,10 +263,13 @@ void TestStatistics::callsCsvReadBack() {
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     const QList<QStringList> lines = readCsv(bytes);
     QCOMPARE(lines.size(), qsizetype(records.calls.size() + 1));
-    QCOMPARE(lines[0],
-             (QStringList{"Heure", "Poste", "Code visite", "Ticket", "Analyse", "Nature"}));
-    QCOMPARE(lines[1], (QStringList{"02/03/2026 08:10:00", "Accueil \"Nord\"; porte 2",
-                                    "02/03/2026001", "1", "NFS", "Appel"}));
+    QCOMPARE(lines[0], (QStringList{QStringLiteral("Heure"), QStringLiteral("Poste"),
+                                    QStringLiteral("Code visite"), QStringLiteral("Ticket"),
+                                    QStringLiteral("Analyse"), QStringLiteral("Nature")}));
+    QCOMPARE(lines[1], (QStringList{QStringLiteral("02/03/2026 08:10:00"),
+                                    QStringLiteral("Accueil \"Nord\"; porte 2"),
+                                    QStringLiteral("02/03/2026001"), QStringLiteral("1"),
+                                    QStringLiteral("NFS"), QStringLiteral("Appel")}));
     // Kept as text rather than run as a formula.
     QCOMPARE(lines[2][1], QStringLiteral("'=1+1"));
     QCOMPARE(lines[3][4], QStringLiteral("HÉMATO"));
@@ -277,16 +280,27 @@ void TestStatistics::callsCsvReadBack() {
 void TestStatistics::figuresCsvReadBack() {
     const stats::DayStatistics figures = stats::computeDay(day, morning(), at(12, 0));
     const QList<QStringList> lines = readCsv(stats::figuresCsv(figures));
-    QCOMPARE(lineStartingWith(lines, "Statistiques du"),
-             (QStringList{"Statistiques du", "02/03/2026"}));
-    QCOMPARE(lineStartingWith(lines, "Patients inscrits").value(1), QStringLiteral("7"));
-    QCOMPARE(lineStartingWith(lines, "Attente médiane (min)").value(1), QStringLiteral("25,0"));
-    QCOMPARE(lineStartingWith(lines, "Attente 90e centile (min)").value(1), QStringLiteral("37,0"));
-    QCOMPARE(lineStartingWith(lines, "Sans heure d'inscription").value(1), QStringLiteral("1"));
-    QCOMPARE(lineStartingWith(lines, "NFS"), (QStringList{"NFS", "3", "20,0", "36,0", "1"}));
-    QCOMPARE(lineStartingWith(lines, "09:00"), (QStringList{"09:00", "4"}));
-    QCOMPARE(lineStartingWith(lines, "Accueil 2"), (QStringList{"Accueil 2", "3", "2", "0"}));
-    QCOMPARE(lineStartingWith(lines, "2"), (QStringList{"2", "02/03/2026002", "2"}));
+    QCOMPARE(lineStartingWith(lines, QStringLiteral("Statistiques du")),
+             (QStringList{QStringLiteral("Statistiques du"), QStringLiteral("02/03/2026")}));
+    QCOMPARE(lineStartingWith(lines, QStringLiteral("Patients inscrits")).value(1),
+             QStringLiteral("7"));
+    QCOMPARE(lineStartingWith(lines, QStringLiteral("Attente médiane (min)")).value(1),
+             QStringLiteral("25,0"));
+    QCOMPARE(lineStartingWith(lines, QStringLiteral("Attente 90e centile (min)")).value(1),
+             QStringLiteral("37,0"));
+    QCOMPARE(lineStartingWith(lines, QStringLiteral("Sans heure d'inscription")).value(1),
+             QStringLiteral("1"));
+    QCOMPARE(lineStartingWith(lines, QStringLiteral("NFS")),
+             (QStringList{QStringLiteral("NFS"), QStringLiteral("3"), QStringLiteral("20,0"),
+                          QStringLiteral("36,0"), QStringLiteral("1")}));
+    QCOMPARE(lineStartingWith(lines, QStringLiteral("09:00")),
+             (QStringList{QStringLiteral("09:00"), QStringLiteral("4")}));
+    QCOMPARE(lineStartingWith(lines, QStringLiteral("Accueil 2")),
+             (QStringList{QStringLiteral("Accueil 2"), QStringLiteral("3"), QStringLiteral("2"),
+                          QStringLiteral("0")}));
+    QCOMPARE(
+        lineStartingWith(lines, QStringLiteral("2")),
+        (QStringList{QStringLiteral("2"), QStringLiteral("02/03/2026002"), QStringLiteral("2")}));
 }
 
 // The names in the window's tables are shown whole when the window has room for them; beyond
@@ -335,8 +349,9 @@ void TestStatistics::tablesShowNamesWhole() {
         QVERIFY2(table->horizontalHeader()->length() <= table->viewport()->width(), name);
         nameCut |= table->columnWidth(0) < view->sizeHintForColumn(0);
         for (int column = 1; column < table->columnCount(); ++column)
-            QVERIFY2(table->columnWidth(column) >= view->sizeHintForColumn(column),
-                     qPrintable(QStringLiteral("%1, column %2").arg(name).arg(column)));
+            QVERIFY2(
+                table->columnWidth(column) >= view->sizeHintForColumn(column),
+                qPrintable(QStringLiteral("%1, column %2").arg(QLatin1String(name)).arg(column)));
         for (int row = 0; row < table->rowCount(); ++row) {
             names << table->item(row, 0)->text();
             QCOMPARE(table->item(row, 0)->toolTip(), table->item(row, 0)->text());

@@ -45,17 +45,21 @@ void TestStore::positionalParameters_data() {
     QTest::addColumn<QString>("sent");
     QTest::addColumn<QStringList>("names");
     QTest::newRow("two names") << "where A=:A and B=:B_2"
-                               << "where A=? and B=?" << QStringList{"A", "B_2"};
+                               << "where A=? and B=?"
+                               << QStringList{QStringLiteral("A"), QStringLiteral("B_2")};
     QTest::newRow("inside quotes") << "where A=':A' and B=:B"
-                                   << "where A=':A' and B=?" << QStringList{"B"};
+                                   << "where A=':A' and B=?" << QStringList{QStringLiteral("B")};
     QTest::newRow("a colon alone") << "select 'x:y', :P from T"
-                                   << "select 'x:y', ? from T" << QStringList{"P"};
-    QTest::newRow("doubled quote stays inside") << "where A='it''s :X' and B=:B"
-                                                << "where A='it''s :X' and B=?" << QStringList{"B"};
+                                   << "select 'x:y', ? from T" << QStringList{QStringLiteral("P")};
+    QTest::newRow("doubled quote stays inside")
+        << "where A='it''s :X' and B=:B"
+        << "where A='it''s :X' and B=?" << QStringList{QStringLiteral("B")};
     QTest::newRow("comments") << "select :A -- not :B\n/* nor :C */ from T"
-                              << "select ? -- not :B\n/* nor :C */ from T" << QStringList{"A"};
-    QTest::newRow("quoted identifier") << "select \":Q\" from T where X=:X"
-                                       << "select \":Q\" from T where X=?" << QStringList{"X"};
+                              << "select ? -- not :B\n/* nor :C */ from T"
+                              << QStringList{QStringLiteral("A")};
+    QTest::newRow("quoted identifier")
+        << "select \":Q\" from T where X=:X"
+        << "select \":Q\" from T where X=?" << QStringList{QStringLiteral("X")};
 }
 
 void TestStore::positionalParameters() {
@@ -72,13 +76,15 @@ void TestStore::scriptSplitting_data() {
     QTest::addColumn<QStringList>("statements");
     QTest::newRow("two statements, blank pieces")
         << "create table T (A int);\n ; insert into T values (1);"
-        << QStringList{"create table T (A int)", "insert into T values (1)"};
+        << QStringList{QStringLiteral("create table T (A int)"),
+                       QStringLiteral("insert into T values (1)")};
     QTest::newRow("semicolon in a literal")
         << "insert into T values ('a;b'); select 1 from T"
-        << QStringList{"insert into T values ('a;b')", "select 1 from T"};
+        << QStringList{QStringLiteral("insert into T values ('a;b')"),
+                       QStringLiteral("select 1 from T")};
     QTest::newRow("comments dropped")
         << "-- a table; not split here\ncreate table T (A int); /* ; */ drop table T"
-        << QStringList{"create table T (A int)", "drop table T"};
+        << QStringList{QStringLiteral("create table T (A int)"), QStringLiteral("drop table T")};
     QTest::newRow("nothing") << " -- only a comment\n" << QStringList{};
 }
 
@@ -123,15 +129,16 @@ void TestStore::specialFilesAreRefused() {
             connection.open();
             QFAIL("opened");
         } catch (const DbError& error) {
-            QVERIFY2(QString::fromUtf8(error.what()).contains("n'est pas un fichier"),
-                     error.what());
+            QVERIFY2(
+                QString::fromUtf8(error.what()).contains(QStringLiteral("n'est pas un fichier")),
+                error.what());
         }
         QVERIFY(!connection.isOpen());
     }
 }
 
 void TestStore::waitingPatientsOfADate() {
-    TestDatabase db({"small_morning.sql"});
+    TestDatabase db({QStringLiteral("small_morning.sql")});
     Connection connection;
     db.connect(connection);
     const auto text = statements::waitingPatients();
@@ -144,11 +151,12 @@ void TestStore::waitingPatientsOfADate() {
         names << query.fieldText("NUM_PAS") + QLatin1Char(' ') + query.fieldText("NOM_PAS") +
                      QLatin1Char(' ') + query.fieldText("PRE_PAS");
     names.sort();
-    QCOMPARE(names, (QStringList{"1 Lefèvre Hélène", "2 Benaïssa François", "3  Zoé"}));
+    QCOMPARE(names, (QStringList{QStringLiteral("1 Lefèvre Hélène"),
+                                 QStringLiteral("2 Benaïssa François"), QStringLiteral("3  Zoé")}));
 }
 
 void TestStore::refreshSeesRowsCommittedMeanwhile() {
-    TestDatabase db({"small_morning.sql"});
+    TestDatabase db({QStringLiteral("small_morning.sql")});
     Connection connection;
     db.connect(connection);
     const auto text = statements::waitingPatients();
@@ -181,7 +189,7 @@ void TestStore::refreshOfAClosedQueryFails() {
 }
 
 void TestStore::updateChangesEveryRowOfTheKeys() {
-    TestDatabase db({"small_morning.sql"});
+    TestDatabase db({QStringLiteral("small_morning.sql")});
     db.execute(QStringLiteral("insert into LISTE_TIRVO values (8, '02/03/2026001', '1', "
                               "'Lefèvre', 'Hélène', '2026-02-20', null, 'F', null, 255, 'HÉMATO', "
                               "12695295)"));
@@ -434,7 +442,7 @@ void TestStore::statementTextsAreStoredExactly() {
              QStringLiteral("Select DISTINCT COD_RECH,NUM_PAS,NOM_PAS,PRE_PAS,COLOR_SEXE,VALIDE "
                             "From  LISTE_TIRVO\r\nwhere (DAT_VIS=:DAT_VIS) and ((VALIDE = "
                             "'')or(VALIDE is null))and (TYPE_PARA <>'')  \r\n\r\n\r\n\r\n"));
-    QCOMPARE(query.params(), QStringList{"DAT_VIS"});
+    QCOMPARE(query.params(), QStringList{QStringLiteral("DAT_VIS")});
     QCOMPARE(query.settings().trimFixedChar, false);
 }
 

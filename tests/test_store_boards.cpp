@@ -193,13 +193,14 @@ void TestStoreBoards::longNameAmongOrdinaryRows() {
             board = std::make_unique<BoardFixture>(db, BoardKind::Waiting, oneStatement));
         BoardFixture& waiting = *board;
         QVERIFY_THROWS_NO_EXCEPTION(waiting.board->rebuild());
-        QCOMPARE(waiting.ticketsOnBoard(), (QStringList{"1", "2", "3", "4"}));
+        QCOMPARE(waiting.ticketsOnBoard(), (QStringList{QStringLiteral("1"), QStringLiteral("2"),
+                                                        QStringLiteral("3"), QStringLiteral("4")}));
         const Tile* tile = tileOf(waiting);
         QVERIFY(tile);
         QVERIFY(tile->text(tileSlot::patientName) == shownName + QStringLiteral(" Zoé"));
-        QCOMPARE(waiting.analysesOf(longVisit), QStringList{"HÉMATO"});
+        QCOMPARE(waiting.analysesOf(longVisit), QStringList{QStringLiteral("HÉMATO")});
         QCOMPARE(waiting.analysesOf(QStringLiteral("02/03/2026001")),
-                 (QStringList{"HÉMATO", "BIOCHIMIE"}));
+                 (QStringList{QStringLiteral("HÉMATO"), QStringLiteral("BIOCHIMIE")}));
         // The tile control draws the long name inside its tile.
         QVERIFY(!waiting.patientTiles.grab().isNull());
         const TileGroup* group =
@@ -218,7 +219,8 @@ void TestStoreBoards::longNameAmongOrdinaryRows() {
     for (const bool oneStatement : {true, false}) {
         BoardFixture waiting(db, BoardKind::Waiting, oneStatement);
         QVERIFY_THROWS_NO_EXCEPTION(waiting.board->rebuild());
-        QCOMPARE(waiting.ticketsOnBoard(), (QStringList{"1", "2", "3"}));
+        QCOMPARE(waiting.ticketsOnBoard(),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
         BoardFixture review(db, BoardKind::Served, oneStatement);
         QVERIFY_THROWS_NO_EXCEPTION(review.board->rebuild());
         QVERIFY(tileOf(review));
@@ -226,7 +228,7 @@ void TestStoreBoards::longNameAmongOrdinaryRows() {
         // differs then from storage order: only the analyses themselves are compared.
         QStringList analyses = review.analysesOf(longVisit);
         analyses.sort();
-        QCOMPARE(analyses, (QStringList{"COAG", "HÉMATO"}));
+        QCOMPARE(analyses, (QStringList{QStringLiteral("COAG"), QStringLiteral("HÉMATO")}));
     }
 }
 

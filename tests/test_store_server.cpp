@@ -54,7 +54,7 @@ void concurrentUpdate(const QString& database, const char* sql, std::promise<voi
 } // namespace
 
 void TestStoreServer::connectsWithTheRightPassword() {
-    TestDatabase db({"small_morning.sql"}, true);
+    TestDatabase db({QStringLiteral("small_morning.sql")}, true);
     Connection connection;
     db.connect(connection);
     Query count(connection, {QStringLiteral("select count(*) from LISTE_TIRVO")});
@@ -83,7 +83,7 @@ void TestStoreServer::wrongPasswordIsRefused() {
 // The server drops the station's attachment (as a restart would); the next statements, a query
 // and then an update, reconnect by themselves.
 void TestStoreServer::statementAfterALostLinkReconnects() {
-    TestDatabase db({"small_morning.sql"}, true);
+    TestDatabase db({QStringLiteral("small_morning.sql")}, true);
     Connection connection;
     db.connect(connection);
     Query self(connection, {QStringLiteral("select current_connection from rdb$database")});
@@ -111,7 +111,7 @@ void TestStoreServer::statementAfterALostLinkReconnects() {
 // Two stations serve the same analysis at nearly the same moment: the second update waits for the
 // first one's row lock and then meets an update conflict. It runs again and the row ends served.
 void TestStoreServer::updateConflictIsRetried() {
-    TestDatabase db({"small_morning.sql"}, true);
+    TestDatabase db({QStringLiteral("small_morning.sql")}, true);
     std::promise<void> changed;
     std::thread other(concurrentUpdate, db.specification(),
                       "update LISTE_TIRVO set VALIDE='True' where COD_RECH='02/03/2026001' and "

@@ -31,14 +31,14 @@ void addGroups(TileControl& control, const QStringList& groups, bool growing = f
     for (const QString& pattern : groups) {
         TileGroup* group = control.addGroup();
         for (QChar letter : pattern) {
-            if (letter == '-') {
+            if (letter == u'-') {
                 group->setVisible(false);
                 continue;
             }
             Tile* tile = control.addTile(group);
             if (growing)
                 control.contentHeight();
-            tile->setSize(letter == 'L' ? TileSize::Large : TileSize::Regular);
+            tile->setSize(letter == u'L' ? TileSize::Large : TileSize::Regular);
             if (growing)
                 control.contentHeight();
             tile->setGradientBeginColor(Fill);
@@ -97,24 +97,27 @@ void TestTileControl::layout_data() {
     QTest::addColumn<QList<QRect>>("expected");
 
     QTest::newRow("regular tiles flow in rows that fit the width")
-        << 453 << 0 << QStringList{"RRRR"}
+        << 453 << 0 << QStringList{QStringLiteral("RRRR")}
         << QList<QRect>{regular(0, 0), regular(151, 0), regular(302, 0), regular(0, 61)};
     QTest::newRow("a large tile takes two columns")
-        << 453 << 0 << QStringList{"LRL"}
+        << 453 << 0 << QStringList{QStringLiteral("LRL")}
         << QList<QRect>{large(0, 0), regular(302, 0), large(0, 61)};
     QTest::newRow("a large tile does not fit the last column")
-        << 604 << 0 << QStringList{"RRRL"}
+        << 604 << 0 << QStringList{QStringLiteral("RRRL")}
         << QList<QRect>{regular(0, 0), regular(151, 0), regular(302, 0), large(0, 61)};
     QTest::newRow("a large tile wider than the control gets its own row")
-        << 150 << 0 << QStringList{"LR"} << QList<QRect>{large(0, 0), regular(0, 61)};
+        << 150 << 0 << QStringList{QStringLiteral("LR")}
+        << QList<QRect>{large(0, 0), regular(0, 61)};
     QTest::newRow("the column count caps the width")
-        << 453 << 1 << QStringList{"RRR"}
+        << 453 << 1 << QStringList{QStringLiteral("RRR")}
         << QList<QRect>{regular(0, 0), regular(0, 61), regular(0, 122)};
     QTest::newRow("groups stack with the group indent; hidden groups take no space")
-        << 302 << 0 << QStringList{"RR", "-RRR", "", "R"}
+        << 302 << 0
+        << QStringList{QStringLiteral("RR"), QStringLiteral("-RRR"), QStringLiteral(""),
+                       QStringLiteral("R")}
         << QList<QRect>{regular(0, 0), regular(151, 0), QRect(), QRect(), QRect(), regular(0, 65)};
     QTest::newRow("ten rows per block, then a new block below")
-        << 150 << 0 << QStringList{"RRRRRRRRRRRR", "R"}
+        << 150 << 0 << QStringList{QStringLiteral("RRRRRRRRRRRR"), QStringLiteral("R")}
         << QList<QRect>{regular(0, 0),   regular(0, 61),  regular(0, 122), regular(0, 183),
                         regular(0, 244), regular(0, 305), regular(0, 366), regular(0, 427),
                         regular(0, 488), regular(0, 549), regular(0, 614), regular(0, 675),
@@ -140,15 +143,15 @@ void TestTileControl::layout() {
 
 void TestTileControl::showingOneGroupByName() {
     auto control = makeControl(150);
-    addGroups(*control, {"-RR", "-RRR", "-R"});
+    addGroups(*control, {QStringLiteral("-RR"), QStringLiteral("-RRR"), QStringLiteral("-R")});
     for (int i = 0; i < control->groupCount(); ++i)
-        control->group(i)->setName(QString("G%1").arg(i + 1));
+        control->group(i)->setName(QString(QStringLiteral("G%1")).arg(i + 1));
     QCOMPARE(control->contentHeight(), 0);
 
-    for (const QString& wanted : QStringList{"G2", "G3"}) {
+    for (const QString& wanted : QStringList{QStringLiteral("G2"), QStringLiteral("G3")}) {
         for (int i = 0; i < control->groupCount(); ++i)
             control->group(i)->setVisible(control->group(i)->name() == wanted);
-        const TileGroup* shown = control->group(wanted == "G2" ? 1 : 2);
+        const TileGroup* shown = control->group(wanted == QStringLiteral("G2") ? 1 : 2);
         QCOMPARE(control->tileRect(shown->tile(0)), regular(0, 0));
         QCOMPARE(control->tileAt(QPoint(10, 10)), shown->tile(0));
         QCOMPARE(control->contentHeight(), shown->tileCount() * 61 - 1);
@@ -158,7 +161,7 @@ void TestTileControl::showingOneGroupByName() {
 
 void TestTileControl::lookups() {
     auto control = makeControl(302);
-    addGroups(*control, {"RR", "R"});
+    addGroups(*control, {QStringLiteral("RR"), QStringLiteral("R")});
     TileGroup* first = control->group(0);
     TileGroup* second = control->group(1);
     Tile* moved = control->tile(1);
@@ -173,7 +176,8 @@ void TestTileControl::lookups() {
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, control->group(2));
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, control->tile(-1));
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, first->tile(1));
-    QVERIFY_THROWS_EXCEPTION(std::out_of_range, moved->setText(Tile::TextCount, "x"));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range,
+                             moved->setText(Tile::TextCount, QStringLiteral("x")));
     TileControl other;
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, other.addTile(first));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, moved->setGroup(other.addGroup()));
@@ -183,7 +187,7 @@ void TestTileControl::lookups() {
     QCOMPARE(control->groupCount(), 2);
     QCOMPARE(second->tileCount(), 0);
 
-    addGroups(*control, {"RRR"});
+    addGroups(*control, {QStringLiteral("RRR")});
     control->removeAllGroups();
     QCOMPARE(control->groupCount(), 0);
     QCOMPARE(control->tileCount(), 0);
@@ -191,7 +195,7 @@ void TestTileControl::lookups() {
 
 void TestTileControl::clickByMouse() {
     auto control = makeControl(302, 200);
-    addGroups(*control, {"RL"});
+    addGroups(*control, {QStringLiteral("RL")});
     QList<Tile*> clicked;
     for (int i = 0; i < control->tileCount(); ++i)
         control->tile(i)->setClickHandler([&clicked](Tile* tile) { clicked << tile; });
@@ -211,7 +215,7 @@ void TestTileControl::clickByMouse() {
 
 void TestTileControl::clickFromCode() {
     auto control = makeControl(302);
-    addGroups(*control, {"RR"});
+    addGroups(*control, {QStringLiteral("RR")});
     Tile* target = control->tile(1);
     Tile* focusedDuringHandler = nullptr;
     Tile* sender = nullptr;
@@ -240,14 +244,14 @@ void TestTileControl::handlerRemovesAllTiles_data() {
 void TestTileControl::handlerRemovesAllTiles() {
     QFETCH(bool, byMouse);
     auto control = makeControl(302, 200);
-    addGroups(*control, {"RR"});
+    addGroups(*control, {QStringLiteral("RR")});
     int runs = 0;
     auto rebuild = [&control, &runs](Tile*) {
         ++runs;
         control->removeAllTiles();
         control->removeAllGroups();
         QCoreApplication::processEvents();
-        addGroups(*control, {"L"});
+        addGroups(*control, {QStringLiteral("L")});
         QCoreApplication::processEvents();
     };
     control->tile(0)->setClickHandler(rebuild);
@@ -267,13 +271,13 @@ void TestTileControl::handlerRemovesAllTiles() {
 
 void TestTileControl::pressedTileRemovedBeforeRelease() {
     auto control = makeControl(302, 200);
-    addGroups(*control, {"R"});
+    addGroups(*control, {QStringLiteral("R")});
     control->show();
     QVERIFY(QTest::qWaitForWindowExposed(control.get()));
 
     QTest::mousePress(control.get(), Qt::LeftButton, {}, QPoint(20, 20));
     control->removeAllTiles();
-    addGroups(*control, {"R"});
+    addGroups(*control, {QStringLiteral("R")});
     int runs = 0;
     control->tile(0)->setClickHandler([&runs](Tile*) { ++runs; });
     QTest::mouseRelease(control.get(), Qt::LeftButton, {}, QPoint(20, 20));
@@ -305,10 +309,10 @@ void TestTileControl::slotFont() {
     QFETCH(QColor, color);
 
     auto control = makeControl(302);
-    QFont general("Liberation Sans", 14);
+    QFont general(QStringLiteral("Liberation Sans"), 14);
     general.setBold(true);
     control->setFont(general);
-    addGroups(*control, {"R"});
+    addGroups(*control, {QStringLiteral("R")});
     Tile* tile = control->tile(0);
     tile->setFontColor(Qt::green);
     if (property == 1)
@@ -331,7 +335,7 @@ void TestTileControl::slotFont() {
 
 void TestTileControl::paintsFillAndFocus() {
     auto control = makeControl(453, 130);
-    addGroups(*control, {"RL", "-R"});
+    addGroups(*control, {QStringLiteral("RL"), QStringLiteral("-R")});
     Tile* gradientTile = control->tile(1);
     gradientTile->setGradientBeginColor(Qt::blue);
     gradientTile->setGradientEndColor(Qt::yellow);
@@ -369,10 +373,10 @@ void TestTileControl::textPlacement() {
     QFETCH(int, row);
 
     auto control = makeControl(150, 60);
-    control->setFont(QFont("Liberation Sans", 8));
-    addGroups(*control, {"R"});
+    control->setFont(QFont(QStringLiteral("Liberation Sans"), 8));
+    addGroups(*control, {QStringLiteral("R")});
     Tile* tile = control->tile(0);
-    tile->setText(tileSlot::visitCode, "8");
+    tile->setText(tileSlot::visitCode, QStringLiteral("8"));
     tile->setTextPlacement(tileSlot::visitCode, placement);
 
     const QImage image = control->grab().toImage();
@@ -475,7 +479,7 @@ void TestTileControl::analysisTypeFitsItsTile() {
 
 void TestTileControl::scrolling() {
     auto control = makeControl(150, 200);
-    addGroups(*control, {"RRRRRR"}); // 6 rows of 61 pixels: 365 high
+    addGroups(*control, {QStringLiteral("RRRRRR")}); // 6 rows of 61 pixels: 365 high
     control->show();
     QVERIFY(QTest::qWaitForWindowExposed(control.get()));
     QCOMPARE(control->maxScrollPosition(), 165);
