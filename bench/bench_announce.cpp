@@ -242,10 +242,10 @@ void measureRecordings(QTextStream& out, const QTemporaryDir& work) {
     QDir().mkpath(converted);
     QDir().mkpath(native);
     for (const QString& name : allClipNames()) {
-        QFile a(converted + "/" + name + ".wav");
+        QFile a(QStringLiteral("%1/%2.wav").arg(converted, name));
         if (a.open(QIODevice::WriteOnly))
             a.write(stereo44k(name));
-        QFile b(native + "/" + name + ".wav");
+        QFile b(QStringLiteral("%1/%2.wav").arg(native, name));
         if (b.open(QIODevice::WriteOnly))
             b.write(announce::voiceClip(name).toByteArray());
     }
