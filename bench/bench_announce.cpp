@@ -242,10 +242,10 @@ void measureRecordings(QTextStream& out, const QTemporaryDir& work) {
     QDir().mkpath(converted);
     QDir().mkpath(native);
     for (const QString& name : allClipNames()) {
-        QFile a(converted + "/" + name + ".wav");
+        QFile a(QStringLiteral("%1/%2.wav").arg(converted, name));
         if (a.open(QIODevice::WriteOnly))
             a.write(stereo44k(name));
-        QFile b(native + "/" + name + ".wav");
+        QFile b(QStringLiteral("%1/%2.wav").arg(native, name));
         if (b.open(QIODevice::WriteOnly))
             b.write(announce::voiceClip(name).toByteArray());
     }
@@ -405,22 +405,39 @@ int main(int argc, char** argv) {
     useAlsaConfig(work, QStringLiteral("unpaced.conf"),
                   QStringLiteral("pcm.!default { type file; slave.pcm { type null }; "
                                  "file \"|cat > /dev/null\"; format \"raw\" }\n"));
+    // A device that does not open throws at the first clip: then it is the failure that is timed.
+    QString failure;
     auto timeIt = [&](int runs) {
+        failure.clear();
         const auto begin = Clock::now();
-        for (int i = 0; i < runs; ++i)
-            announce::announceTicket(999, alsa);
+        for (int i = 0; i < runs; ++i) {
+            try {
+                announce::announceTicket(999, alsa);
+            } catch (const SoundDeviceError& error) {
+                failure = QString::fromUtf8(error.what());
+            }
+        }
         return ms(Clock::now() - begin) / runs;
     };
-    out << QStringLiteral(
-               "announcing 999 with an unpaced sink: %1 ms per announcement (player overhead)\n")
-               .arg(timeIt(20), 0, 'f', 2);
+    auto failed = [&] {
+        return failure.isEmpty() ? QString() : QStringLiteral(" (fails: %1)").arg(failure);
+    };
+    const double unpaced = timeIt(20);
+    out << QStringLiteral("announcing 999 with an unpaced sink: %1 ms per announcement (player "
+                          "overhead)%2\n")
+               .arg(unpaced, 0, 'f', 2)
+               .arg(failed());
     useAlsaConfig(work, QStringLiteral("no-card.conf"),
                   QStringLiteral("pcm.!default { type hw; card 7 }\n"));
-    out << QStringLiteral("announcing 999 with a missing card: %1 ms per announcement\n")
-               .arg(timeIt(20), 0, 'f', 3);
+    const double noCard = timeIt(20);
+    out << QStringLiteral("announcing 999 with a missing card: %1 ms per announcement%2\n")
+               .arg(noCard, 0, 'f', 3)
+               .arg(failed());
     qunsetenv("ALSA_CONFIG_PATH");
+    const double machine = timeIt(20);
     out << QStringLiteral(
-               "announcing 999 with this machine's ALSA set-up: %1 ms per announcement\n")
-               .arg(timeIt(20), 0, 'f', 3);
+               "announcing 999 with this machine's ALSA set-up: %1 ms per announcement%2\n")
+               .arg(machine, 0, 'f', 3)
+               .arg(failed());
     return 0;
 }

@@ -42,7 +42,9 @@ void makeDatabase(const QString& path, int patients) {
     CallListWriter writer(connection);
     // The table script also makes the indexes a laboratory's table has.
     writer.createTable();
-    const QStringList types = {"HÉMATO", "BIOCHIMIE", "SÉROLOGIE", "HORMONES", "URINES"};
+    const QStringList types = {QStringLiteral("HÉMATO"), QStringLiteral("BIOCHIMIE"),
+                               QStringLiteral("SÉROLOGIE"), QStringLiteral("HORMONES"),
+                               QStringLiteral("URINES")};
     for (int p = 1; p <= patients; ++p) {
         for (int a = 0; a < analysesPerPatient; ++a) {
             writer.insert(waitingRow(QStringLiteral("02/03/2026%1").arg(p, 3, 10, QLatin1Char('0')),

@@ -136,7 +136,9 @@ void makeDatabase(store::Connection& connection, int patients) {
     connection.create();
     CallListWriter writer(connection);
     writer.createTable();
-    const QStringList types = {"HÉMATO", "BIOCHIMIE", "SÉROLOGIE", "HORMONES", "URINES"};
+    const QStringList types = {QStringLiteral("HÉMATO"), QStringLiteral("BIOCHIMIE"),
+                               QStringLiteral("SÉROLOGIE"), QStringLiteral("HORMONES"),
+                               QStringLiteral("URINES")};
     for (int p = 1; p <= patients; ++p)
         for (int a = 0; a < analysesPerPatient; ++a)
             writer.insert(visitRow(p, types.at(a)));

@@ -30,6 +30,13 @@
 
 namespace {
 
+// The settings choose the announcer's device, over the player's own.
+StationSettings silentDevice() {
+    StationSettings settings;
+    settings.device = QStringLiteral("null");
+    return settings;
+}
+
 struct Latency {
     std::vector<double> room;
     std::vector<double> floor;
@@ -44,8 +51,7 @@ Latency commitToDrawn(bool withTrigger, int calls) {
         store::callsTableTrigger.remove(writer);
 
     AlsaWavePlayer player;
-    player.useDevice(QStringLiteral("null"));
-    room::RoomVoice voice(player, StationSettings(), false);
+    room::RoomVoice voice(player, silentDevice(), false);
     room::AnnouncementQueue queue([&voice](const room::RoomCall& call) { voice.speak(call); });
     store::Connection connection;
     connection.setDatabase(database);
@@ -97,8 +103,7 @@ Latency commitToDrawn(bool withTrigger, int calls) {
 
 std::vector<double> gapsBetweenAnnouncements(int count) {
     AlsaWavePlayer player;
-    player.useDevice(QStringLiteral("null"));
-    room::RoomVoice voice(player, StationSettings(), false);
+    room::RoomVoice voice(player, silentDevice(), false);
     QElapsedTimer clock;
     clock.start();
     std::vector<std::pair<qint64, qint64>> spans; // written on the voice's thread only

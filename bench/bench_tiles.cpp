@@ -37,9 +37,9 @@ void addPatientTile(TileControl& patients, TileGroup* group, int number) {
     tile->setTextPlacement(tileSlot::ticket, TilePlacement::MiddleCenter);
     tile->setTextLineAlignment(tileSlot::ticket, Qt::AlignHCenter);
     tile->setTextWordWrap(tileSlot::ticket, true);
-    tile->setText(tileSlot::visitCode, QString("V%1").arg(number, 12, 10, QChar('0')));
+    tile->setText(tileSlot::visitCode, QStringLiteral("V%1").arg(number, 12, 10, QLatin1Char('0')));
     tile->setTextFontSize(tileSlot::visitCode, 6);
-    tile->setText(tileSlot::patientName, QString("NOM%1 PRENOM").arg(number));
+    tile->setText(tileSlot::patientName, QStringLiteral("NOM%1 PRENOM").arg(number));
     tile->setText(tileSlot::ticketAgain, ticket);
     tile->setUserData(QByteArray("V0000000000000"));
     tile->setClickHandler([](Tile*) {});
@@ -47,7 +47,7 @@ void addPatientTile(TileControl& patients, TileGroup* group, int number) {
 
 void addAnalysisGroup(TileControl& analyses, int number) {
     TileGroup* group = analyses.addGroup();
-    group->setName(QString("G%1").arg(number));
+    group->setName(QStringLiteral("G%1").arg(number));
     group->setVisible(false);
     for (int i = 0; i < AnalysesPerPatient; ++i) {
         Tile* tile = analyses.addTile(group);
@@ -55,8 +55,9 @@ void addAnalysisGroup(TileControl& analyses, int number) {
         tile->setGradientEndColor(QColor(120, 200, 255));
         tile->setFontColor(Qt::black);
         tile->setText(tileSlot::ticket, QString::number(number));
-        tile->setText(tileSlot::visitCode, QString("V%1").arg(number, 12, 10, QChar('0')));
-        tile->setText(tileSlot::patientName, QString("TYPE%1").arg(i));
+        tile->setText(tileSlot::visitCode,
+                      QStringLiteral("V%1").arg(number, 12, 10, QLatin1Char('0')));
+        tile->setText(tileSlot::patientName, QStringLiteral("TYPE%1").arg(i));
         tile->setTextFontSize(tileSlot::patientName, 20);
         tile->setTextBold(tileSlot::patientName, false);
         tile->setTextColor(tileSlot::patientName, Qt::black);
@@ -79,7 +80,7 @@ struct Board {
         patients->setItemSize(QSize(150, 60));
         analyses->setFixedSize(141, 479);
         analyses->setItemSize(QSize(140, 63));
-        patients->addGroup("Groupe1");
+        patients->addGroup(QStringLiteral("Groupe1"));
     }
 
     // The builder's loop: one patient tile, its analysis group, and optionally an
