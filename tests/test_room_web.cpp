@@ -262,6 +262,20 @@ private slots:
         QCOMPARE(idle[1].state(), QAbstractSocket::ConnectedState);
     }
 
+    // The room ends (its program quits) while pages are still linked: every page is closed, and
+    // the server touches none after freeing it.
+    void endsWithPagesLinked() {
+        std::vector<std::unique_ptr<Page>> pages;
+        {
+            Room room(options());
+            for (int i = 0; i < 3; ++i)
+                pages.push_back(std::make_unique<Page>(room.port));
+            QTRY_COMPARE(room.server.pageCount(), 3);
+        }
+        for (const auto& page : pages)
+            QTRY_COMPARE(page->socket.state(), QAbstractSocket::UnconnectedState);
+    }
+
     // Clients that send half a request, an endless one or nothing at all hold no one up: the
     // room speaks its calls, a page gets them, a request is answered, and the stalled
     // connections are closed after the idle time.

@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <algorithm>
+#include <utility>
 
 namespace room {
 
@@ -64,7 +65,9 @@ RoomWebServer::RoomWebServer(WaitingRoom& waitingRoom, const RoomVoice& roomVoic
 }
 
 RoomWebServer::~RoomWebServer() {
-    for (QWebSocket* page : pages)
+    // A page deleted while linked reports its disconnection, which would drop it from the list
+    // being walked.
+    for (QWebSocket* page : std::exchange(pages, {}))
         delete page;
 }
 
