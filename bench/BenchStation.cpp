@@ -1,6 +1,8 @@
 #include "BenchStation.h"
 
+#include "CallListWriter.h"
 #include "platform/widgets/TileControl.h"
+#include "store/Connection.h"
 #include "ui/Afficher_Numero.h"
 #include "ui/u_LISTE_TIRVO.h"
 
@@ -27,6 +29,27 @@ CallListRow waitingRow(const QString& visitCode, int ticket, const QString& type
     row.TYPE_PARA = type;
     row.COLOR_SEXE = 0xC1B6FF;
     return row;
+}
+
+QList<CallListRow> waitingVisit(int number, QDate day) {
+    static const QStringList types = {QStringLiteral("HÉMATO"), QStringLiteral("BIOCHIMIE"),
+                                      QStringLiteral("SÉROLOGIE"), QStringLiteral("HORMONES"),
+                                      QStringLiteral("URINES")};
+    const QString visitCode = day.toString(QStringLiteral("dd/MM/yyyy")) +
+                              QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
+    QList<CallListRow> rows;
+    for (int a = 0; a < analysesPerWaitingVisit; ++a)
+        rows.append(waitingRow(visitCode, number, types.at(a), day));
+    return rows;
+}
+
+void createWaitingDay(store::Connection& connection, int visits, QDate day) {
+    connection.create();
+    CallListWriter writer(connection);
+    writer.createTable();
+    for (int v = 1; v <= visits; ++v)
+        for (const CallListRow& row : waitingVisit(v, day))
+            writer.insert(row);
 }
 
 void startStation(TLISTE_TIRVO& window, TFAfficher_Numero& display) {

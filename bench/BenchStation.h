@@ -3,9 +3,13 @@
 #include "DemoVisits.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 class TLISTE_TIRVO;
+namespace store {
+class Connection;
+}
 class TFAfficher_Numero;
 
 // What the benchmarks that drive a real station window share.
@@ -17,6 +21,15 @@ void writeStationFile(const QString& folder, const QString& database,
 
 // A waiting analysis of a visit of `day`, as the feeder writes one.
 CallListRow waitingRow(const QString& visitCode, int ticket, const QString& type, QDate day);
+
+// The waiting analyses of one visit of `day` of `waitingVisit`: the same five types for each.
+constexpr int analysesPerWaitingVisit = 5;
+// The visit of that number on `day` ("dd/MM/yyyy" then the number on three digits), with its
+// analyses; the number is the ticket too.
+QList<CallListRow> waitingVisit(int number, QDate day);
+// Makes the call-list table (with the indexes a laboratory's table has) in a new database and
+// writes `visits` waiting visits of `day`.
+void createWaitingDay(store::Connection& connection, int visits, QDate day);
 
 // Attaches the display, shows the window and runs its start, as its start timer would.
 void startStation(TLISTE_TIRVO& window, TFAfficher_Numero& display);

@@ -32,25 +32,12 @@
 namespace {
 
 const QDate workingDay(2026, 3, 2);
-constexpr int analysesPerPatient = 5;
 constexpr int rounds = 7;
 
 void makeDatabase(const QString& path, int patients) {
     store::Connection connection;
     connection.setDatabase(path);
-    connection.create();
-    CallListWriter writer(connection);
-    // The table script also makes the indexes a laboratory's table has.
-    writer.createTable();
-    const QStringList types = {QStringLiteral("HÉMATO"), QStringLiteral("BIOCHIMIE"),
-                               QStringLiteral("SÉROLOGIE"), QStringLiteral("HORMONES"),
-                               QStringLiteral("URINES")};
-    for (int p = 1; p <= patients; ++p) {
-        for (int a = 0; a < analysesPerPatient; ++a) {
-            writer.insert(waitingRow(QStringLiteral("02/03/2026%1").arg(p, 3, 10, QLatin1Char('0')),
-                                     p, types.at(a), workingDay));
-        }
-    }
+    createWaitingDay(connection, patients, workingDay);
 }
 
 // The same statements a main build runs, through the store layer alone.
@@ -168,8 +155,8 @@ int main(int argc, char** argv) {
                       window.findChild<TileControl*>(QStringLiteral("Liste_ANA"))->tileCount();
     const CallTimes call = timeCalls(window, player, 5);
 
-    std::printf("patients %d x %d analyses, %d tiles on the board\n", patients, analysesPerPatient,
-                tiles);
+    std::printf("patients %d x %d analyses, %d tiles on the board\n", patients,
+                analysesPerWaitingVisit, tiles);
     std::printf("old design (%d statements, store layer only): %.1f ms\n", patients + 1, floor);
     std::printf("main-window build:                        %.1f ms\n", build);
     std::printf("ratio build / floor:                      %.2f (target <= 1.30)\n", build / floor);

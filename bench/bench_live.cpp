@@ -40,7 +40,6 @@
 namespace {
 
 const QDate workingDay(2026, 3, 2);
-constexpr int analysesPerPatient = 5;
 constexpr int rounds = 11;
 
 const char* const bareEventLoopOption = "--bare-event-loop";
@@ -132,18 +131,6 @@ CallListRow visitRow(int patient, const QString& type) {
                       type, workingDay);
 }
 
-void makeDatabase(store::Connection& connection, int patients) {
-    connection.create();
-    CallListWriter writer(connection);
-    writer.createTable();
-    const QStringList types = {QStringLiteral("HÉMATO"), QStringLiteral("BIOCHIMIE"),
-                               QStringLiteral("SÉROLOGIE"), QStringLiteral("HORMONES"),
-                               QStringLiteral("URINES")};
-    for (int p = 1; p <= patients; ++p)
-        for (int a = 0; a < analysesPerPatient; ++a)
-            writer.insert(visitRow(p, types.at(a)));
-}
-
 // A station window on the database, started.
 struct WindowStation {
     explicit WindowStation(const QString& folder) {
@@ -230,13 +217,14 @@ int main(int argc, char** argv) {
         QStringLiteral("127.0.0.1:") + folder.filePath(QStringLiteral("bench.fdb"));
     store::Connection feeder;
     feeder.setDatabase(database);
-    makeDatabase(feeder, patients);
+    createWaitingDay(feeder, patients, workingDay);
     store::callListTrigger.install(feeder);
     CallListWriter writer(feeder);
     writeStationFile(folder.path(), database);
     int nextPatient = patients + 1;
 
-    std::printf("patients %d x %d analyses, server on loopback\n", patients, analysesPerPatient);
+    std::printf("patients %d x %d analyses, server on loopback\n", patients,
+                analysesPerWaitingVisit);
     const IdleUse idleWithEvents = idleFromOutside(folder.path(), database, idleSeconds);
     {
         WindowStation station(folder.path());
