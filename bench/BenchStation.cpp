@@ -31,12 +31,16 @@ CallListRow waitingRow(const QString& visitCode, int ticket, const QString& type
     return row;
 }
 
+QString visitCodeOf(int number, QDate day) {
+    return day.toString(QStringLiteral("dd/MM/yyyy")) +
+           QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
+}
+
 QList<CallListRow> waitingVisit(int number, QDate day) {
     static const QStringList types = {QStringLiteral("HÉMATO"), QStringLiteral("BIOCHIMIE"),
                                       QStringLiteral("SÉROLOGIE"), QStringLiteral("HORMONES"),
                                       QStringLiteral("URINES")};
-    const QString visitCode = day.toString(QStringLiteral("dd/MM/yyyy")) +
-                              QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
+    const QString visitCode = visitCodeOf(number, day);
     QList<CallListRow> rows;
     for (int a = 0; a < analysesPerWaitingVisit; ++a)
         rows.append(waitingRow(visitCode, number, types.at(a), day));

@@ -24,8 +24,9 @@ CallListRow waitingRow(const QString& visitCode, int ticket, const QString& type
 
 // The waiting analyses of one visit of `day` of `waitingVisit`: the same five types for each.
 constexpr int analysesPerWaitingVisit = 5;
-// The visit of that number on `day` ("dd/MM/yyyy" then the number on three digits), with its
-// analyses; the number is the ticket too.
+// The code of the visit of that number on `day`: "dd/MM/yyyy" then the number on three digits.
+QString visitCodeOf(int number, QDate day);
+// That visit with its analyses; the number is the ticket too.
 QList<CallListRow> waitingVisit(int number, QDate day);
 // Makes the call-list table (with the indexes a laboratory's table has) in a new database and
 // writes `visits` waiting visits of `day`.

@@ -127,8 +127,7 @@ IdleUse idleFromOutside(const QString& folder, const QString& database, int seco
 }
 
 CallListRow visitRow(int patient, const QString& type) {
-    return waitingRow(QStringLiteral("02/03/2026%1").arg(patient, 3, 10, QLatin1Char('0')), patient,
-                      type, workingDay);
+    return waitingRow(visitCodeOf(patient, workingDay), patient, type, workingDay);
 }
 
 // A station window on the database, started.
