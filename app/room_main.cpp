@@ -41,11 +41,11 @@ int check() {
         if (!store::CallsTable(connection).exists()) {
             std::printf("La table des appels TIRVO_APPELS n'existe pas dans %s : créez-la avec "
                         "« appel-calllist create-calls <base> ».\n",
-                        station.databaseSpecification.toLocal8Bit().constData());
+                        station.databaseLocation.toLocal8Bit().constData());
             return 3;
         }
         std::printf("Prêt : %s, table des appels présente.\n",
-                    station.databaseSpecification.toLocal8Bit().constData());
+                    station.databaseLocation.toLocal8Bit().constData());
         return 0;
     } catch (const std::exception& error) {
         std::printf("%s\n", error.what());

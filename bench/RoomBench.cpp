@@ -2,6 +2,7 @@
 
 #include "CallListWriter.h"
 #include "CallsCommands.h"
+#include "TestServer.h"
 #include "store/Connection.h"
 
 #include <QDateTime>
@@ -17,12 +18,9 @@ double percentile90(std::vector<double> values) {
 }
 
 QString newDatabase() {
-    const QString folder = QStringLiteral("/tmp/appel-bench");
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
-    const QString database = QStringLiteral("127.0.0.1:%1/room-%2.fdb")
-                                 .arg(folder)
-                                 .arg(QDateTime::currentMSecsSinceEpoch());
+    const QString database = onTestServer(QStringLiteral("%1/room-%2.fdb")
+                                              .arg(testServerFolder())
+                                              .arg(QDateTime::currentMSecsSinceEpoch()));
     store::Connection connection;
     connection.setDatabase(database);
     connection.create();

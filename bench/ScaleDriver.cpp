@@ -5,6 +5,7 @@
 
 #include "BenchSupport.h"
 #include "Scale.h"
+#include "TestServer.h"
 #include "store/Connection.h"
 #include "store/Query.h"
 
@@ -29,7 +30,7 @@ const QString feedEvery = QStringLiteral("0.2");
 
 bool serverAnswers() {
     QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), 3050);
+    socket.connectToHost(QStringLiteral("127.0.0.1"), testServerPort());
     return socket.waitForConnected(2000);
 }
 
@@ -254,30 +255,23 @@ bool printSummary(const Run& run, const std::vector<StationFigures>& figures,
     return passed;
 }
 
-// The databases of the server live where its user can write them.
-QString serverFolder() {
-    const QString path = QStringLiteral("/tmp/appel-tests");
-    QDir().mkpath(path);
-    QFile::setPermissions(path, QFileDevice::Permissions(0x7777));
-    return path;
-}
-
 } // namespace
 
 int runScaleDriver(const QString& program, int seconds) {
     if (!serverAnswers()) {
-        std::fprintf(stderr, "no Firebird server answers on 127.0.0.1:3050; start one with\n"
-                             "  ./scripts/firebird-server.sh start\n"
-                             "and give SYSDBA's password in ISC_PASSWORD if it is not the "
-                             "default\n");
+        std::fprintf(stderr,
+                     "no Firebird server answers on 127.0.0.1:%u; start one with\n"
+                     "  ./scripts/firebird-server.sh --port %u start\n"
+                     "and give SYSDBA's password in ISC_PASSWORD if it is not the default\n",
+                     unsigned(testServerPort()), unsigned(testServerPort()));
         return 2;
     }
     const QString calllist =
         QDir(QFileInfo(program).path()).filePath(QStringLiteral("../tools/calllist"));
-    QTemporaryDir folder(serverFolder() + QStringLiteral("/scaleXXXXXX"));
+    QTemporaryDir folder(testServerFolder() + QStringLiteral("/scaleXXXXXX"));
     QFile::setPermissions(folder.path(), QFileDevice::Permissions(0x7777));
     Run run;
-    run.database = QStringLiteral("127.0.0.1:") + folder.filePath(QStringLiteral("scale.fdb"));
+    run.database = onTestServer(folder.filePath(QStringLiteral("scale.fdb")));
     run.logFolder = folder.path();
     if (!runTool(calllist, {QStringLiteral("create"), run.database})) {
         std::fprintf(stderr, "could not create %s with %s\n", qPrintable(run.database),

@@ -14,15 +14,16 @@
 //   memory (the kernel's high-water mark) over those rebuilds.
 // Every figure is the median of 9 runs, the station and its floors interleaved.
 // Usage: bench_boards [--embedded-only | --network-only | --station-only N | --stretch-only [N]]
-// (the network part needs the server on 127.0.0.1:3050; --station-only runs only the station's
-// rebuild of an N-patient embedded board, 50 times, for a profiler; --stretch-only N measures the
-// stretches of an N-patient board alone)
+// (the network part needs the test server on 127.0.0.1, port FIREBIRD_TEST_PORT or 3050;
+// --station-only runs only the station's rebuild of an N-patient embedded board, 50 times, for a
+// profiler; --stretch-only N measures the stretches of an N-patient board alone)
 
 #include "BareBoard.h"
 #include "BenchStation.h"
 #include "BenchSupport.h"
 #include "CallListWriter.h"
 #include "DelayProxy.h"
+#include "TestServer.h"
 #include "app/Application.h"
 #include "board/AnalysesByVisit.h"
 #include "board/LiveBoard.h"
@@ -82,9 +83,9 @@ const char* todayRows =
     "8454016, decode(A.I, 0, 'HÉMATO', 1, 'BIOCHIMIE', 2, 'SÉROLOGIE', 3, 'HORMONES', 'URINES'), "
     "16436871 from H cross join U cross join A where H.I * 100 + U.I + 1 <= %1";
 
-void makeDatabase(const QString& specification, int patients, bool indexes) {
+void makeDatabase(const QString& location, int patients, bool indexes) {
     store::Connection connection;
-    connection.setDatabase(specification);
+    connection.setDatabase(location);
     connection.create();
     CallListWriter(connection).createTable();
     if (!indexes) {
@@ -103,8 +104,8 @@ public:
 // The real main window on a database, started; rebuild() presses its refresh button.
 class WindowStation {
 public:
-    explicit WindowStation(const QString& specification) {
-        writeStationFile(folder.path(), specification);
+    explicit WindowStation(const QString& location) {
+        writeStationFile(folder.path(), location);
         StationEnvironment environment;
         environment.workingFolder = folder.path();
         environment.today = [] { return workingDay; };
@@ -139,8 +140,8 @@ private:
 // what the store adds to the floor.
 class StoreBoard {
 public:
-    explicit StoreBoard(const QString& specification) {
-        connection.setDatabase(specification);
+    explicit StoreBoard(const QString& location) {
+        connection.setDatabase(location);
         connection.open();
     }
     void run() {
@@ -208,13 +209,6 @@ void embedded(int patients, bool indexes) {
     std::fflush(stdout);
 }
 
-QString serverFolder() {
-    const QString path = QStringLiteral("/tmp/appel-bench");
-    QDir().mkpath(path);
-    QFile::setPermissions(path, QFileDevice::Permissions(0x7777));
-    return path;
-}
-
 // The fewest of three runs: a station's live board may send a statement of its own meanwhile.
 long fewestRoundTrips(const DelayProxy& proxy, const std::function<void()>& work) {
     long fewest = -1;
@@ -229,12 +223,12 @@ long fewestRoundTrips(const DelayProxy& proxy, const std::function<void()>& work
 
 void network(int patients) {
     const QString file =
-        serverFolder() +
+        testServerFolder() +
         QStringLiteral("/board-%1-%2.fdb").arg(patients).arg(qApp->applicationPid());
     QFile::remove(file);
-    makeDatabase(QStringLiteral("127.0.0.1:") + file, patients, true);
-    DelayProxy proxy(3050, std::chrono::microseconds(0));
-    const QString through = QStringLiteral("127.0.0.1/%1:%2").arg(proxy.port()).arg(file);
+    makeDatabase(onTestServer(file), patients, true);
+    DelayProxy proxy(testServerPort(), std::chrono::microseconds(0));
+    const QString through = onTestServer(file, proxy.port());
     WindowStation station(through);
     BareBoard bare(through);
     StoreBoard store(through);
@@ -252,7 +246,7 @@ void network(int patients) {
         std::fflush(stdout);
     }
     store::Connection cleanup;
-    cleanup.setDatabase(QStringLiteral("127.0.0.1:") + file);
+    cleanup.setDatabase(onTestServer(file));
     cleanup.open();
     cleanup.close();
     QFile::remove(file);

@@ -13,6 +13,7 @@
 #include "BenchStation.h"
 #include "BenchSupport.h"
 #include "CallListWriter.h"
+#include "TestServer.h"
 #include "app/Application.h"
 #include "board/LiveBoard.h"
 #include "platform/widgets/Fonts.h"
@@ -208,12 +209,9 @@ int main(int argc, char** argv) {
     const int idleSeconds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 60;
 
     // The server's user must reach the file.
-    QDir().mkpath(QStringLiteral("/tmp/appel-tests"));
-    QFile::setPermissions(QStringLiteral("/tmp/appel-tests"), QFileDevice::Permissions(0x7777));
-    QTemporaryDir folder(QStringLiteral("/tmp/appel-tests/benchXXXXXX"));
+    QTemporaryDir folder(testServerFolder() + QStringLiteral("/benchXXXXXX"));
     QFile::setPermissions(folder.path(), QFileDevice::Permissions(0x7777));
-    const QString database =
-        QStringLiteral("127.0.0.1:") + folder.filePath(QStringLiteral("bench.fdb"));
+    const QString database = onTestServer(folder.filePath(QStringLiteral("bench.fdb")));
     store::Connection feeder;
     feeder.setDatabase(database);
     createWaitingDay(feeder, patients, workingDay);

@@ -10,6 +10,7 @@
 #include "CallListWriter.h"
 #include "CallsCommands.h"
 #include "RoomBench.h"
+#include "TestServer.h"
 #include "app/Application.h"
 #include "platform/services/WavePlayer.h"
 #include "room/AnnouncementQueue.h"
@@ -143,9 +144,9 @@ int main(int argc, char** argv) {
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr,
-                     "bench_room: %s (is the server on 127.0.0.1:3050 running, with "
+                     "bench_room: %s (is the server on 127.0.0.1:%u running, with "
                      "ISC_PASSWORD set?)\n",
-                     error.what());
+                     error.what(), unsigned(testServerPort()));
         return 2;
     }
     const std::vector<double> gaps = gapsBetweenAnnouncements(31);

@@ -15,6 +15,7 @@
 #include "BenchSupport.h"
 #include "HeadlessBrowser.h"
 #include "RoomBench.h"
+#include "TestServer.h"
 #include "app/Application.h"
 #include "platform/services/WavePlayer.h"
 #include "room/AnnouncementQueue.h"
@@ -215,9 +216,9 @@ int main(int argc, char** argv) {
         fiftyPages(newDatabase(), calls);
     } catch (const std::exception& error) {
         std::fprintf(stderr,
-                     "bench_room_web: %s (is the server on 127.0.0.1:3050 running, with "
+                     "bench_room_web: %s (is the server on 127.0.0.1:%u running, with "
                      "ISC_PASSWORD set?)\n",
-                     error.what());
+                     error.what(), unsigned(testServerPort()));
         return 2;
     }
     return 0;

@@ -81,7 +81,7 @@ public:
     // the main one.
     void unvalidate(const std::optional<AnalysisTileKeys>& selected, const QString& ticket,
                     TileBoard& reviewBoard);
-    // The recall button (`MONADATE`).
+    // The recall button.
     void recall();
     // "Valider Patient" (`cxButton8Click`).
     void validateLastCall();

@@ -88,7 +88,8 @@ public:
     // board is complete (at once, or at the end of the build that is running), then forgets the
     // position.
     void selectRememberedPatient();
-    // Position of the last clicked patient tile on the main board; -1 when none is remembered.
+    // Position of the last clicked patient tile on the main board: the first tile (0) until a
+    // patient is clicked, -1 once selectRememberedPatient() has used it.
     int rememberedPatient() const { return rememberedPatientIndex; }
     // The patient rows of the board as last built from the database; none before the first build
     // that read them.

@@ -29,13 +29,13 @@ QString trimBlanksAndControls(const QString& text) {
 // A local path (no server part) naming something that is not a regular file, such as a pipe or a
 // device, is refused: the engine may block for ever opening it. A missing file is left to the
 // engine, which reports it (or creates it).
-void refuseSpecialFile(const QString& specification) {
+void refuseSpecialFile(const QString& location) {
     // "host:path", "host/port:path" and "inet://…" go to a server; a bare alias is the engine's.
-    const bool local = specification.startsWith(u'/') ||
-                       (specification.contains(u'/') && !specification.contains(u':'));
+    const bool local =
+        location.startsWith(u'/') || (location.contains(u'/') && !location.contains(u':'));
     if (!local)
         return;
-    const std::filesystem::path path(specification.toStdString());
+    const std::filesystem::path path(location.toStdString());
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
     if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status))
@@ -43,7 +43,7 @@ void refuseSpecialFile(const QString& specification) {
     throw DbError(
         QStringLiteral("Connexion impossible : %1 n'est pas un fichier de base de données "
                        "(dossier, tube ou périphérique)")
-            .arg(specification)
+            .arg(location)
             .toStdString());
 }
 
@@ -59,8 +59,8 @@ bool Connection::isOpen() const {
     return bool(attachment->ref);
 }
 
-void Connection::setDatabase(const QString& specification) {
-    databaseName = trimBlanksAndControls(specification);
+void Connection::setDatabase(const QString& location) {
+    databaseName = trimBlanksAndControls(location);
 }
 
 QString Connection::password() const {

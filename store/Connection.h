@@ -25,7 +25,7 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // Blanks and control characters around the database name are removed.
-    void setDatabase(const QString& specification);
+    void setDatabase(const QString& location);
     QString database() const { return databaseName; }
     // The user it connects as (the settings' database/user); SYSDBA unless set. Used at the next
     // open.

@@ -114,7 +114,7 @@ StationFile findStationFile(const QString& workingFolder) {
 }
 
 void useStationDatabase(Connection& connection, const StationFile& file, const QString& user) {
-    connection.setDatabase(file.databaseSpecification);
+    connection.setDatabase(file.databaseLocation);
     connection.setUser(user);
 }
 

@@ -14,8 +14,8 @@ struct StationFileError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The station file as the station uses it: line 1 names the station on the status bar, line 3 is
-// the database specification; the other lines are not read but kept.
+// The station file as the station uses it: line 2 names the station on the status bar, line 4 is
+// the database's location; the other lines are not read but kept.
 struct StationFile {
     // The file's own name; only the folders searched vary.
     static constexpr const char* fileName = "Ch.txt";
@@ -25,7 +25,7 @@ struct StationFile {
     QString path;
     QStringList lines;
     QString stationName;
-    QString databaseSpecification;
+    QString databaseLocation;
 };
 
 // Decodes the bytes of a station file into its lines: a byte-order mark selects UTF-8, UTF-16 LE

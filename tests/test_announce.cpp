@@ -18,6 +18,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -159,8 +160,7 @@ class TestAnnounce : public QObject {
 
 private:
     QTemporaryDir work;
-    QString capturePath;
-    QString fileSinkConfig;
+    std::optional<CapturedSound> sound;
     QString noDeviceConfig;
 
     // Points alsa-lib at a configuration of our own; it re-reads it when the path changes.
@@ -168,21 +168,12 @@ private:
         qputenv("ALSA_CONFIG_PATH", QFile::encodeName(path));
     }
 
-    QByteArray takeCapture() { return takeCapturedSound(capturePath); }
+    QByteArray takeCapture() { return sound->take(); }
 
 private slots:
     void initTestCase() {
         QVERIFY(work.isValid());
-        capturePath = work.filePath(QStringLiteral("capture.raw"));
-        // The file plugin appends through a pipe: the plain-file form truncates at every open.
-        fileSinkConfig = work.filePath(QStringLiteral("file-sink.conf"));
-        QFile sink(fileSinkConfig);
-        QVERIFY(sink.open(QIODevice::WriteOnly));
-        sink.write(QStringLiteral("pcm.!default { type file; slave.pcm { type null }; "
-                                  "file \"|cat >> %1\"; format \"raw\" }\n")
-                       .arg(capturePath)
-                       .toUtf8());
-        sink.close();
+        sound.emplace(work.path());
         noDeviceConfig = work.filePath(QStringLiteral("no-device.conf"));
         QFile none(noDeviceConfig);
         QVERIFY(none.open(QIODevice::WriteOnly));
@@ -426,7 +417,7 @@ private slots:
 
     // The exact bytes the device gets for silence + chime + clips, in one stream.
     void alsaPlaysLeadInChimeAndClipsInOneStream() {
-        useAlsaConfig(fileSinkConfig);
+        sound->use();
         takeCapture();
         AlsaWavePlayer player;
         announce::Options options;
@@ -446,11 +437,8 @@ private slots:
         const QString config = work.filePath(QStringLiteral("named.conf"));
         QFile file(config);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("pcm.!default { type hw; card 7 }\n"
-                                  "pcm.lab { type file; slave.pcm { type null }; "
-                                  "file \"|cat >> %1\"; format \"raw\" }\n")
-                       .arg(capturePath)
-                       .toUtf8());
+        file.write("pcm.!default { type hw; card 7 }\n" +
+                   fileSinkDevice(QStringLiteral("lab"), sound->capturePath()).toUtf8());
         file.close();
         useAlsaConfig(config);
         takeCapture();
@@ -651,8 +639,8 @@ private slots:
         QVERIFY(!readWaveFormat(image));
 
         // The real player skips it: nothing reaches the device, no crash.
-        useAlsaConfig(fileSinkConfig);
-        QFile::remove(capturePath);
+        sound->use();
+        sound->take();
         AlsaWavePlayer player;
         player.beginAnnouncement();
         player.play(QStringLiteral("DAMAGED"), image);
@@ -669,7 +657,7 @@ private slots:
 
     void alsaPlaysTheClipSamples() {
         QFETCH(int, number);
-        useAlsaConfig(fileSinkConfig);
+        sound->use();
         takeCapture();
         AlsaWavePlayer player;
         announce::announceTicket(number, player);
@@ -682,7 +670,7 @@ private slots:
     }
 
     void alsaPlaysNothingForAnUnspeakableNumber() {
-        useAlsaConfig(fileSinkConfig);
+        sound->use();
         takeCapture();
         AlsaWavePlayer player;
         QVERIFY_THROWS_EXCEPTION(announce::NumberNotSpeakable,
@@ -742,7 +730,7 @@ private slots:
     }
 
     void alsaClipOutsideAnAnnouncement() {
-        useAlsaConfig(fileSinkConfig);
+        sound->use();
         takeCapture();
         AlsaWavePlayer player;
         player.play(QStringLiteral("WA"), announce::voiceClip(QStringLiteral("WA")));

@@ -1,6 +1,7 @@
 // The optional calls table: the writer, the day's rows, the statistics window over a fixture
 // database, and the feeder's commands that make and remove the table.
 
+#include "ShownReview.h"
 #include "StationFixture.h"
 #include "StationTestMain.h"
 #include "TestDatabase.h"
@@ -10,7 +11,6 @@
 #include "store/Connection.h"
 #include "store/Query.h"
 #include "ui/StatisticsWindow.h"
-#include "ui/uF_liste_patient.h"
 
 #include <QApplication>
 #include <QChartView>
@@ -91,8 +91,8 @@ void TestCallsTable::absentTable() {
     QVERIFY(!store::CallsTable(connection).exists());
 
     StatisticsWindow window(connection, morningDate);
-    QVERIFY(window.message().contains(QStringLiteral("appel-calllist create-calls ") +
-                                      db.specification()));
+    QVERIFY(
+        window.message().contains(QStringLiteral("appel-calllist create-calls ") + db.location()));
     QCOMPARE(window.figures().registered, 0);
 }
 
@@ -334,14 +334,13 @@ void TestCallsTable::stationWritesOneRowPerCallRecallAndUnvalidation() {
     station.validatePatient();
     QCOMPARE(kindsWritten(db), (QStringList{QStringLiteral("APPEL"), QStringLiteral("RAPPEL")}));
 
-    auto* review = new TF_liste_patient(station.window->station());
-    review->show();
-    TileControl& served = *part<TileControl>(*review, "Categories");
-    QVERIFY(served.tileCount() > 0);
-    clickTile(served, served.tile(0));
-    QVERIFY(clickAnalysis(*part<TileControl>(*review, "Liste_ANA"), QStringLiteral("HÉMATO")));
-    QTest::mouseClick(part<QToolButton>(*review, "cxButton2"), Qt::LeftButton);
-    delete review;
+    {
+        ShownReview review(station);
+        QVERIFY(review.patients().tileCount() > 0);
+        clickTile(review.patients(), review.patients().tile(0));
+        QVERIFY(clickAnalysis(review.analyses(), QStringLiteral("HÉMATO")));
+        QTest::mouseClick(review.unvalidateButton(), Qt::LeftButton);
+    }
     QCOMPARE(kindsWritten(db), (QStringList{QStringLiteral("APPEL"), QStringLiteral("RAPPEL"),
                                             QStringLiteral("DEVALIDATION")}));
     QVERIFY(station.message().isEmpty());
@@ -358,15 +357,14 @@ void TestCallsTable::reviewOpenedByItsButtonRecordsTheUnvalidation() {
     QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
     bool unvalidated = false;
     QTimer::singleShot(0, [&] {
-        auto* review = qobject_cast<TF_liste_patient*>(QApplication::activeModalWidget());
-        QVERIFY(review);
-        TileControl& served = *part<TileControl>(*review, "Categories");
-        QVERIFY(served.tileCount() > 0);
-        clickTile(served, served.tile(0));
-        unvalidated =
-            clickAnalysis(*part<TileControl>(*review, "Liste_ANA"), QStringLiteral("HÉMATO"));
-        QTest::mouseClick(part<QToolButton>(*review, "cxButton2"), Qt::LeftButton);
-        QTest::mouseClick(part<QToolButton>(*review, "cxButton1"), Qt::LeftButton);
+        const ReviewParts review{
+            qobject_cast<TF_liste_patient*>(QApplication::activeModalWidget())};
+        QVERIFY(review.window);
+        QVERIFY(review.patients().tileCount() > 0);
+        clickTile(review.patients(), review.patients().tile(0));
+        unvalidated = clickAnalysis(review.analyses(), QStringLiteral("HÉMATO"));
+        QTest::mouseClick(review.unvalidateButton(), Qt::LeftButton);
+        QTest::mouseClick(review.returnButton(), Qt::LeftButton);
     });
     QTest::mouseClick(part<QToolButton>(*station.window, "cxButton5"), Qt::LeftButton);
     QVERIFY(unvalidated);

@@ -247,8 +247,8 @@ private slots:
     void emblemAtTheRightOfTheClockBand() {
         TFAfficher_Numero display;
         layOut(display);
-        if (QPixmap(QStringLiteral(":/images/emblem50x56.png")).isNull())
-            QSKIP("no emblem picture in the resources");
+        QVERIFY2(!QPixmap(QStringLiteral(":/images/emblem50x56.png")).isNull(),
+                 "no emblem picture in the resources");
         QCOMPARE(part<QLabel>(display, "Image1")->pixmap().size(), QSize(50, 56));
         QCOMPARE(part<QLabel>(display, "Image1")->alignment(), Qt::AlignLeft | Qt::AlignTop);
         const QImage image = display.grab().toImage();

@@ -18,7 +18,8 @@
 
 // Faults on the loopback server under a running station: its attachment killed by another
 // connection, a row locked by another writer, the station killed during the voice. In each the
-// station must say so, keep its board, and leave every served mark as it should be.
+// station must keep its board and leave every served mark as it should be; it says so where the
+// call could not go through.
 class TestFaults : public QObject {
     Q_OBJECT
 private slots:
@@ -71,7 +72,7 @@ public:
         environment.insert(QStringLiteral("ISC_PASSWORD"), store::Connection().password());
         isql.setProcessEnvironment(environment);
         isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"),
-                                               QStringLiteral("UTF8"), db.specification()});
+                                               QStringLiteral("UTF8"), db.location()});
         isql.write(QStringLiteral("update LISTE_TIRVO set %3 where COD_RECH = '%1' "
                                   "and TYPE_PARA = '%2';\nselect 'LOCKED' from rdb$database;\n")
                        .arg(visit, type, change)
@@ -275,7 +276,7 @@ void TestFaults::claimMeetsALock() {
     QFETCH(QString, mark);
     TestDatabase db({QStringLiteral("calling_morning.sql")}, true);
     writeStationFile(db.folder(), {QStringLiteral("poste"), QStringLiteral("Accueil"), QString(),
-                                   db.specification()});
+                                   db.location()});
     RowLocker locker(db, firstVisit, haemato, change);
     QVERIFY(locker.waitLocked());
 
@@ -336,7 +337,7 @@ void TestFaults::claimMeetsALock() {
 void TestFaults::killedDuringTheVoiceServesTheClaimOnly() {
     TestDatabase db({QStringLiteral("calling_morning.sql")}, true);
     writeStationFile(db.folder(), {QStringLiteral("poste"), QStringLiteral("Accueil"), QString(),
-                                   db.specification()});
+                                   db.location()});
     const QStringList before = allMarks(db);
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

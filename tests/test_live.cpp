@@ -1,7 +1,9 @@
 #include "CallListWriter.h"
 #include "DelayProxy.h"
+#include "ShownReview.h"
 #include "StationFixture.h"
 #include "StationTestMain.h"
+#include "TestServer.h"
 #include "board/LiveBoard.h"
 #include "platform/widgets/StatusBar.h"
 #include "platform/widgets/TileControl.h"
@@ -9,7 +11,6 @@
 #include "store/ChangeTrigger.h"
 #include "store/Connection.h"
 #include "store/Query.h"
-#include "ui/uF_liste_patient.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -74,10 +75,14 @@ void feedVisit(const TestDatabase& db, const QString& ticket) {
     CallListWriter(connection).insert(row);
 }
 
-// Events need the server's auxiliary port to reach this process.
-bool skipWithoutEvents(StationFixture& station) {
-    return !station.window->station().live().usesEvents();
+// With the trigger installed a station must hear its events: none is a fault (or a server whose
+// auxiliary port does not reach this process), not a reason to skip.
+bool hearsEvents(StationFixture& station) {
+    return station.window->station().live().usesEvents();
 }
+constexpr const char* noEvents =
+    "the trigger is installed but the station hears no events (is the server's auxiliary port, "
+    "RemoteAuxPort, reachable? scripts/firebird-server.sh sets it)";
 
 } // namespace
 
@@ -95,10 +100,7 @@ void TestLive::feederVisitAppearsWithoutAKey() {
     const auto db = morningOnServer(withTrigger);
     StationFixture a(*db);
     StationFixture b(*db);
-    QCOMPARE(a.window->station().live().usesEvents(), withTrigger && !skipWithoutEvents(a));
-    if (withTrigger && skipWithoutEvents(a))
-        QSKIP("the running server delivers no events here (auxiliary port); a fresh "
-              "scripts/test.sh run sets RemoteAuxPort");
+    QVERIFY2(hearsEvents(a) == withTrigger, withTrigger ? noEvents : "events without a trigger");
 
     feedVisit(*db, QStringLiteral("42"));
     QElapsedTimer clock;
@@ -115,9 +117,7 @@ void TestLive::servedElsewhereLeavesTheBoardAndTheSelectionStays() {
     const auto db = morningOnServer(true);
     StationFixture a(*db);
     StationFixture b(*db);
-    if (skipWithoutEvents(a))
-        QSKIP("the running server delivers no events here (auxiliary port); a fresh "
-              "scripts/test.sh run sets RemoteAuxPort");
+    QVERIFY2(hearsEvents(a), noEvents);
     a.clickPatient(2);
     QCOMPARE(a.shownAnalyses(), QStringList{QStringLiteral("COAG")});
     const int rebuildsBefore = a.window->station().live().automaticRebuilds();
@@ -138,9 +138,7 @@ void TestLive::servedElsewhereLeavesTheBoardAndTheSelectionStays() {
 void TestLive::reviewWindowFollowsToo() {
     const auto db = morningOnServer(true);
     StationFixture a(*db);
-    if (skipWithoutEvents(a))
-        QSKIP("the running server delivers no events here (auxiliary port); a fresh "
-              "scripts/test.sh run sets RemoteAuxPort");
+    QVERIFY2(hearsEvents(a), noEvents);
     QStringList servedBefore;
     QStringList servedAfter;
     QTimer::singleShot(0, [&] {
@@ -153,8 +151,9 @@ void TestLive::reviewWindowFollowsToo() {
                     window->close();
             }
         } closer{review};
-        QVERIFY(qobject_cast<TF_liste_patient*>(review));
-        const TileControl& served = *part<TileControl>(*review, "Categories");
+        const ReviewParts parts{qobject_cast<TF_liste_patient*>(review)};
+        QVERIFY(parts.window);
+        const TileControl& served = parts.patients();
         servedBefore = tickets(served);
         // Another station serves 007's analysis.
         store::Connection other;
@@ -365,10 +364,9 @@ void TestLive::callAcrossAServerRestart() {
     QFETCH(bool, wentOffline);
     using namespace std::chrono_literals;
     const auto db = morningOnServer(true);
-    auto server = std::make_unique<DelayProxy>(3050, 0us);
+    auto server = std::make_unique<DelayProxy>(testServerPort(), 0us);
     const unsigned short port = server->port();
-    QString through = db->specification();
-    through.replace(QStringLiteral("127.0.0.1:"), QStringLiteral("127.0.0.1/%1:").arg(port));
+    const QString through = onTestServer(db->location().section(u':', 1), port);
     StationFixture a(*db, morning, through);
     a.openDisplay();
     QCOMPARE(a.tickets(), (QStringList{QStringLiteral("1"), QStringLiteral("007"),
@@ -388,7 +386,7 @@ void TestLive::callAcrossAServerRestart() {
         QVERIFY(a.mark(QStringLiteral("02/03/2026001"), QStringLiteral("HÉMATO")).isEmpty());
     }
 
-    server = std::make_unique<DelayProxy>(3050, 0us, port);
+    server = std::make_unique<DelayProxy>(testServerPort(), 0us, port);
     QElapsedTimer clock;
     clock.start();
     a.clickPatient(0);

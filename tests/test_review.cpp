@@ -1,3 +1,4 @@
+#include "ShownReview.h"
 #include "StationFixture.h"
 #include "StationTestMain.h"
 #include "TestDatabase.h"
@@ -5,7 +6,6 @@
 #include "platform/widgets/TileControl.h"
 #include "platform/widgets/TileSlots.h"
 #include "store/Query.h"
-#include "ui/uF_liste_patient.h"
 #include "ui/u_LISTE_TIRVO.h"
 
 #include <QLabel>
@@ -46,20 +46,10 @@ TF_liste_patient* reviewWindow(ReviewStation& station) {
     return new TF_liste_patient(station.main.station(), &station.main);
 }
 
-// A review window shown the way the list button shows it, minus the modal loop; deleted with the
-// test unless it went away itself.
-struct ShownWindow {
-    QPointer<TF_liste_patient> window;
+// The station's review window, shown.
+struct ShownWindow : ShownReview {
+    explicit ShownWindow(ReviewStation& station) : ShownReview(station.fixture) {}
 
-    explicit ShownWindow(ReviewStation& station) : window(reviewWindow(station)) { window->show(); }
-    ~ShownWindow() { delete window.data(); }
-    TF_liste_patient* operator->() const { return window.data(); }
-
-    TileControl& patients() const { return *part<TileControl>(*window, "Categories"); }
-    TileControl& analyses() const { return *part<TileControl>(*window, "Liste_ANA"); }
-    DateEdit* date() const { return part<DateEdit>(*window, "cxDateEdit2"); }
-    QToolButton* unvalidateButton() const { return part<QToolButton>(*window, "cxButton2"); }
-    QToolButton* returnButton() const { return part<QToolButton>(*window, "cxButton1"); }
     // The invisible labels of the last clicked analysis: visit code and analysis type.
     QLabel* visitLabel() const { return part<QLabel>(*window, "Label4"); }
     QLabel* analysisLabel() const { return part<QLabel>(*window, "Label5"); }

@@ -2,6 +2,7 @@
 #include "StationFixture.h"
 #include "StationTestMain.h"
 #include "TestDatabase.h"
+#include "TestServer.h"
 #include "announce/Announce.h"
 #include "platform/services/WavePlayer.h"
 #include "platform/widgets/Fonts.h"
@@ -27,6 +28,7 @@
 #include <QThread>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 using room::RoomCall;
 using store::CallKind;
@@ -76,9 +78,9 @@ class TestRoom : public QObject {
     Q_OBJECT
 
     QTemporaryDir work;
-    QString capturePath;
+    std::optional<CapturedSound> sound;
 
-    QByteArray takeCapture() { return takeCapturedSound(capturePath); }
+    QByteArray takeCapture() { return sound->take(); }
 
     // The room as appel-salle puts it together, on a database.
     struct Room {
@@ -107,8 +109,7 @@ class TestRoom : public QObject {
     std::unique_ptr<TestDatabase> databaseWithCalls(const QStringList& fixtures = {}) {
         auto db = std::make_unique<TestDatabase>(fixtures, true);
         QProcess tool;
-        tool.start(QStringLiteral(CALLLIST_EXE),
-                   {QStringLiteral("create-calls"), db->specification()});
+        tool.start(QStringLiteral(CALLLIST_EXE), {QStringLiteral("create-calls"), db->location()});
         if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
             qWarning() << tool.readAllStandardError();
         return db;
@@ -137,16 +138,8 @@ class TestRoom : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(work.isValid());
-        capturePath = work.filePath(QStringLiteral("capture.raw"));
-        const QString config = work.filePath(QStringLiteral("file-sink.conf"));
-        QFile sink(config);
-        QVERIFY(sink.open(QIODevice::WriteOnly));
-        sink.write(QStringLiteral("pcm.!default { type file; slave.pcm { type null }; "
-                                  "file \"|cat >> %1\"; format \"raw\" }\n")
-                       .arg(capturePath)
-                       .toUtf8());
-        sink.close();
-        qputenv("ALSA_CONFIG_PATH", QFile::encodeName(config));
+        sound.emplace(work.path());
+        sound->use();
         // The stations of these tests read their appel.ini here.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(work.path()));
         QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("appel"))));
@@ -314,7 +307,7 @@ private slots:
                 store::callsTableTrigger.remove(connection);
         }
         takeCapture();
-        Room room(db->specification());
+        Room room(db->location());
         QCOMPARE(room.follower.state(), room::CallFollower::State::Online);
         writeCalls(*db, {{QStringLiteral("Accueil 1"), QStringLiteral("12"),
                           QStringLiteral("HÉMATO"), QStringLiteral("APPEL")},
@@ -335,7 +328,7 @@ private slots:
     void recallUnvalidationAndRowsOutOfIdOrder() {
         const auto db = databaseWithCalls();
         takeCapture();
-        Room room(db->specification());
+        Room room(db->location());
         writeCalls(*db,
                    {{QStringLiteral("Accueil 1"), QStringLiteral("5"), QStringLiteral("HÉMATO"),
                      QStringLiteral("APPEL"), QStringLiteral("1000")}});
@@ -360,11 +353,11 @@ private slots:
 
     void serverCutInTheMiddle() {
         const auto db = databaseWithCalls();
-        const QString path = db->specification().section(u':', 1);
-        auto proxy = std::make_unique<DelayProxy>(3050, std::chrono::microseconds(0));
+        const QString path = db->location().section(u':', 1);
+        auto proxy = std::make_unique<DelayProxy>(testServerPort(), std::chrono::microseconds(0));
         const unsigned short port = proxy->port();
         takeCapture();
-        Room room(QStringLiteral("127.0.0.1/%1:%2").arg(port).arg(path));
+        Room room(onTestServer(path, port));
         QCOMPARE(room.follower.state(), room::CallFollower::State::Online);
         writeCalls(*db, {{QStringLiteral("Accueil 1"), QStringLiteral("3"),
                           QStringLiteral("HÉMATO"), QStringLiteral("APPEL")}});
@@ -379,7 +372,7 @@ private slots:
                           QStringLiteral("dateadd(-5 minute to current_timestamp)")}});
         writeCalls(*db, {{QStringLiteral("Accueil 2"), QStringLiteral("4"),
                           QStringLiteral("HÉMATO"), QStringLiteral("APPEL")}});
-        proxy = std::make_unique<DelayProxy>(3050, std::chrono::microseconds(0), port);
+        proxy = std::make_unique<DelayProxy>(testServerPort(), std::chrono::microseconds(0), port);
         QTRY_VERIFY_WITH_TIMEOUT(room.window.shownNotice().isEmpty(), 40000);
         QTRY_COMPARE_WITH_TIMEOUT(room.spoken.size(), 2, 10000);
         QTest::qWait(500);
@@ -408,7 +401,7 @@ private slots:
         ini.close();
         const auto db = databaseWithCalls({QStringLiteral("calling_morning.sql")});
         takeCapture();
-        Room room(db->specification());
+        Room room(db->location());
         StationFixture station(*db);
         station.openDisplay();
         station.clickPatient(0);
@@ -475,22 +468,21 @@ private slots:
 
     void withoutTheCallsTableItSaysSo() {
         TestDatabase db({}, true);
-        Room room(db.specification());
+        Room room(db.location());
         QCOMPARE(room.follower.state(), room::CallFollower::State::NoCallsTable);
         QVERIFY(room.window.shownNotice().contains(QStringLiteral("TIRVO_APPELS n'existe pas")));
 
         // The program's --check says it in its exit status, and is ready once the table is made.
         QTemporaryDir folder;
         writeStationFile(folder.path(), {QStringLiteral(""), QStringLiteral("Salle"),
-                                         QStringLiteral(""), db.specification()});
+                                         QStringLiteral(""), db.location()});
         QProcess check;
         check.setWorkingDirectory(folder.path());
         check.start(QStringLiteral(ROOM_EXE), {QStringLiteral("--check")});
         QVERIFY(check.waitForFinished(30000));
         QCOMPARE(check.exitCode(), 3);
         QProcess tool;
-        tool.start(QStringLiteral(CALLLIST_EXE),
-                   {QStringLiteral("create-calls"), db.specification()});
+        tool.start(QStringLiteral(CALLLIST_EXE), {QStringLiteral("create-calls"), db.location()});
         QVERIFY(tool.waitForFinished(30000));
         check.start(QStringLiteral(ROOM_EXE), {QStringLiteral("--check")});
         QVERIFY(check.waitForFinished(30000));

@@ -80,11 +80,10 @@ private slots:
             QSKIP("chromium is not installed (scripts/install-deps.sh installs it)");
         db = std::make_unique<TestDatabase>(QStringList{}, true);
         QProcess tool;
-        tool.start(QStringLiteral(CALLLIST_EXE),
-                   {QStringLiteral("create-calls"), db->specification()});
+        tool.start(QStringLiteral(CALLLIST_EXE), {QStringLiteral("create-calls"), db->location()});
         QVERIFY(tool.waitForFinished(30000));
         QCOMPARE(tool.exitCode(), 0);
-        connection.setDatabase(db->specification());
+        connection.setDatabase(db->location());
         connection.setAutoCommit(true);
         voice = std::make_unique<room::RoomVoice>(player, StationSettings(), true);
         queue = std::make_unique<room::AnnouncementQueue>(

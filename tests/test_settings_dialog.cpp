@@ -36,6 +36,16 @@ public:
     QStringList devices;
 };
 
+// A station's options on the test's settings file, as the main window holds them.
+struct OptionsAtWork {
+    explicit OptionsAtWork(const QString& ini) : inUse(player, ini), options(inUse, &window) {}
+
+    Recorder player;
+    QWidget window;
+    SettingsInUse inUse;
+    StationOptions options;
+};
+
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -72,19 +82,16 @@ private slots:
     }
 
     void withoutAFileNothingChanges() {
-        Recorder player;
-        QWidget window;
-        SettingsInUse inUse(player, ini);
-        StationOptions options(inUse, &window);
+        OptionsAtWork station(ini);
         TFAfficher_Numero display;
-        options.attachDisplay(&display);
-        QVERIFY(options.problems().isEmpty());
+        station.options.attachDisplay(&display);
+        QVERIFY(station.options.problems().isEmpty());
         QVERIFY(display.recentCallsStrip().isHidden());
-        options.recordCall(QStringLiteral("12"), QStringLiteral("BIOCHIMIE"));
+        station.options.recordCall(QStringLiteral("12"), QStringLiteral("BIOCHIMIE"));
         QVERIFY(display.recentCallsStrip().tickets().isEmpty());
-        options.announcer().announce(305);
-        QCOMPARE(player.clips, announce::clipNames(305));
-        QCOMPARE(player.devices.last(), QStringLiteral("default"));
+        station.options.announcer().announce(305);
+        QCOMPARE(station.player.clips, announce::clipNames(305));
+        QCOMPARE(station.player.devices.last(), QStringLiteral("default"));
         QVERIFY(!QFile::exists(ini)); // nothing written by itself
     }
 
@@ -92,32 +99,27 @@ private slots:
         QDir().mkpath(work.filePath(QStringLiteral("appel")));
         writeFile(ini, "[display]\nrecentCalls=true\n[announce]\nlanguage=fr\nchime=true\n"
                        "device=lab\n");
-        Recorder player;
-        QWidget window;
-        SettingsInUse inUse(player, ini);
-        StationOptions options(inUse, &window);
+        OptionsAtWork station(ini);
         TFAfficher_Numero display;
-        options.attachDisplay(&display);
+        station.options.attachDisplay(&display);
         QVERIFY(!display.recentCallsStrip().isHidden());
-        options.recordCall(QStringLiteral("12"), QStringLiteral("BIOCHIMIE"));
+        station.options.recordCall(QStringLiteral("12"), QStringLiteral("BIOCHIMIE"));
         QCOMPARE(display.recentCallsStrip().tickets(), QStringList{QStringLiteral("12")});
-        options.announcer().announce(7);
-        QCOMPARE(player.clips, (QStringList{QStringLiteral("CHIME"), QStringLiteral("TICKET"),
-                                            QStringLiteral("FR7")}));
-        QCOMPARE(player.devices.last(), QStringLiteral("lab"));
+        station.options.announcer().announce(7);
+        QCOMPARE(station.player.clips,
+                 (QStringList{QStringLiteral("CHIME"), QStringLiteral("TICKET"),
+                              QStringLiteral("FR7")}));
+        QCOMPARE(station.player.devices.last(), QStringLiteral("lab"));
     }
 
     void dialogShowsBadValuesAndSaves() {
         QDir().mkpath(work.filePath(QStringLiteral("appel")));
         writeFile(ini, "[announce]\nlanguage=en\nleadInMs=9000\n");
-        Recorder player;
-        QWidget window;
-        SettingsInUse inUse(player, ini);
-        StationOptions options(inUse, &window);
+        OptionsAtWork station(ini);
         TFAfficher_Numero display;
-        options.attachDisplay(&display);
-        QCOMPARE(options.problems().size(), 2);
-        QPointer<SettingsDialog> dialog = options.openDialog();
+        station.options.attachDisplay(&display);
+        QCOMPARE(station.options.problems().size(), 2);
+        QPointer<SettingsDialog> dialog = station.options.openDialog();
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Réglages"));
         QVERIFY(!dialog->problems->isHidden());
@@ -138,13 +140,14 @@ private slots:
         QVERIFY(saved.settings.recentCalls);
         QCOMPARE(saved.settings.language, AnnounceLanguage::ArabicThenFrench);
         QCOMPARE(saved.settings.leadInMs, 500);
-        QCOMPARE(options.settings(), saved.settings); // re-read and applied
-        QVERIFY(options.problems().isEmpty());
+        QCOMPARE(station.options.settings(), saved.settings); // re-read and applied
+        QVERIFY(station.options.problems().isEmpty());
         QVERIFY(!display.recentCallsStrip().isHidden());
-        options.announcer().announce(7);
-        QCOMPARE(player.clips, (QStringList{QStringLiteral("SILENCE"), QStringLiteral("TADKIRA"),
-                                            QStringLiteral("FA7"), QStringLiteral("TICKET"),
-                                            QStringLiteral("FR7")}));
+        station.options.announcer().announce(7);
+        QCOMPARE(
+            station.player.clips,
+            (QStringList{QStringLiteral("SILENCE"), QStringLiteral("TADKIRA"),
+                         QStringLiteral("FA7"), QStringLiteral("TICKET"), QStringLiteral("FR7")}));
     }
 
     // The lab's IT writes database/user by hand, and the waiting room's group when the room runs
@@ -153,11 +156,8 @@ private slots:
         QDir().mkpath(work.filePath(QStringLiteral("appel")));
         writeFile(ini, "[database]\nuser=POSTE_ACCUEIL\n[room]\nscreen=HDMI-2\nrecentCalls=3\n"
                        "speakDesk=true\n");
-        Recorder player;
-        QWidget window;
-        SettingsInUse inUse(player, ini);
-        StationOptions options(inUse, &window);
-        QPointer<SettingsDialog> dialog = options.openDialog();
+        OptionsAtWork station(ini);
+        QPointer<SettingsDialog> dialog = station.options.openDialog();
         dialog->chime->setChecked(true);
         dialog->buttons->button(QDialogButtonBox::Save)->click();
         QTRY_VERIFY(!dialog);
@@ -170,17 +170,14 @@ private slots:
 
     // The voice goes to the waiting room only while the room can hear of the calls.
     void roomVoiceRefusedWhileTheRoomCannotHear() {
-        Recorder player;
-        QWidget window;
-        SettingsInUse inUse(player, ini);
-        StationOptions options(inUse, &window);
+        OptionsAtWork station(ini);
         QString why = QStringLiteral("La table des appels TIRVO_APPELS n'existe pas.");
         int asked = 0;
-        options.setRoomCheck([&] {
+        station.options.setRoomCheck([&] {
             ++asked;
             return why;
         });
-        QPointer<SettingsDialog> dialog = options.openDialog();
+        QPointer<SettingsDialog> dialog = station.options.openDialog();
         QCOMPARE(dialog->where->currentText(), QStringLiteral("ce poste"));
         dialog->where->setCurrentIndex(
             dialog->where->findText(QStringLiteral("écran de la salle d'attente")));
@@ -190,45 +187,39 @@ private slots:
                  QStringLiteral("Réglages non enregistrés. « Voix : écran de la salle d'attente » "
                                 "refusé. La table des appels TIRVO_APPELS n'existe pas."));
         QVERIFY(!QFile::exists(ini));
-        QCOMPARE(options.settings().where, AnnounceWhere::Station);
+        QCOMPARE(station.options.settings().where, AnnounceWhere::Station);
 
         why.clear(); // the table was made
         dialog->buttons->button(QDialogButtonBox::Save)->click();
         QTRY_VERIFY(!dialog);
         QCOMPARE(loadSettings(ini).settings.where, AnnounceWhere::Room);
-        QCOMPARE(options.settings().where, AnnounceWhere::Room);
+        QCOMPARE(station.options.settings().where, AnnounceWhere::Room);
         QCOMPARE(asked, 2);
 
         // Back to the station's own voice: nothing to ask.
-        dialog = options.openDialog();
+        dialog = station.options.openDialog();
         QCOMPARE(dialog->where->currentText(), QStringLiteral("écran de la salle d'attente"));
         dialog->where->setCurrentIndex(dialog->where->findText(QStringLiteral("ce poste")));
         dialog->buttons->button(QDialogButtonBox::Save)->click();
         QTRY_VERIFY(!dialog);
         QCOMPARE(asked, 2);
-        QCOMPARE(options.settings().where, AnnounceWhere::Station);
+        QCOMPARE(station.options.settings().where, AnnounceWhere::Station);
     }
 
     void cancelKeepsEverything() {
-        Recorder player;
-        QWidget window;
-        SettingsInUse inUse(player, ini);
-        StationOptions options(inUse, &window);
-        QPointer<SettingsDialog> dialog = options.openDialog();
+        OptionsAtWork station(ini);
+        QPointer<SettingsDialog> dialog = station.options.openDialog();
         dialog->chime->setChecked(true);
         dialog->buttons->button(QDialogButtonBox::Cancel)->click();
         QTRY_VERIFY(!dialog);
         QVERIFY(!QFile::exists(ini));
-        QCOMPARE(options.settings(), StationSettings());
+        QCOMPARE(station.options.settings(), StationSettings());
     }
 
     void savingFailsAndTheDialogStays() {
         QVERIFY(QDir().mkpath(ini)); // a folder where the file should be
-        Recorder player;
-        QWidget window;
-        SettingsInUse inUse(player, ini);
-        StationOptions options(inUse, &window);
-        QPointer<SettingsDialog> dialog = options.openDialog();
+        OptionsAtWork station(ini);
+        QPointer<SettingsDialog> dialog = station.options.openDialog();
         dialog->buttons->button(QDialogButtonBox::Save)->click();
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
@@ -238,35 +229,30 @@ private slots:
     }
 
     void testButtonSpeaksWithTheDialogsSettings() {
-        Recorder player;
-        QWidget window;
-        SettingsInUse inUse(player, ini);
-        StationOptions options(inUse, &window);
-        SettingsDialog* dialog = options.openDialog();
+        OptionsAtWork station(ini);
+        SettingsDialog* dialog = station.options.openDialog();
         dialog->chime->setChecked(true);
         dialog->language->setCurrentIndex(dialog->language->findText(QStringLiteral("Français")));
         dialog->device->setCurrentText(QStringLiteral("hdmi:CARD=PCH,DEV=0"));
         dialog->testButton->click();
         QCOMPARE(dialog->sample->text(), QStringLiteral("Ticket 123"));
-        QCOMPARE(player.clips, (QStringList{QStringLiteral("CHIME"), QStringLiteral("TICKET"),
-                                            QStringLiteral("FR100"), QStringLiteral("FR23")}));
-        QVERIFY(player.devices.contains(QStringLiteral("hdmi:CARD=PCH,DEV=0")));
+        QCOMPARE(station.player.clips,
+                 (QStringList{QStringLiteral("CHIME"), QStringLiteral("TICKET"),
+                              QStringLiteral("FR100"), QStringLiteral("FR23")}));
+        QVERIFY(station.player.devices.contains(QStringLiteral("hdmi:CARD=PCH,DEV=0")));
         // The station itself still speaks as its file says.
-        player.clips.clear();
-        options.announcer().announce(123);
-        QCOMPARE(player.clips, announce::clipNames(123));
-        QCOMPARE(player.devices.last(), QStringLiteral("default"));
+        station.player.clips.clear();
+        station.options.announcer().announce(123);
+        QCOMPARE(station.player.clips, announce::clipNames(123));
+        QCOMPARE(station.player.devices.last(), QStringLiteral("default"));
         dialog->close();
     }
 
     void dialogListsTheRecordings() {
         QTemporaryDir folder;
         writeRecordings(folder.path());
-        Recorder player;
-        QWidget window;
-        SettingsInUse inUse(player, ini);
-        StationOptions options(inUse, &window);
-        SettingsDialog* dialog = options.openDialog();
+        OptionsAtWork station(ini);
+        SettingsDialog* dialog = station.options.openDialog();
         QCOMPARE(dialog->recordingFiles->count(), 0);
         dialog->recordings->setText(folder.path());
         emit dialog->recordings->editingFinished();
@@ -282,16 +268,14 @@ private slots:
     }
 
     void shortcutAndLogoMenuOpenTheDialog() {
-        Recorder player;
-        QWidget window;
+        OptionsAtWork station(ini);
+        QWidget& window = station.window;
         auto* logo = new QLabel(QStringLiteral("logo"), &window);
         logo->setGeometry(0, 0, 70, 45);
         window.resize(400, 300);
-        SettingsInUse inUse(player, ini);
-        StationOptions options(inUse, &window);
         installLogoMenu(&window, logo,
                         {{QStringLiteral("Réglages…"), QKeySequence(QStringLiteral("Ctrl+Alt+R")),
-                          [&options] { options.openDialog(); }}});
+                          [&station] { station.options.openDialog(); }}});
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -320,11 +304,8 @@ private slots:
             QSKIP("set SETTINGS_SCREENSHOT to a .png path to get a picture");
         QTemporaryDir folder;
         writeRecordings(folder.path());
-        Recorder player;
-        QWidget window;
-        SettingsInUse inUse(player, ini);
-        StationOptions options(inUse, &window);
-        SettingsDialog* dialog = options.openDialog();
+        OptionsAtWork station(ini);
+        SettingsDialog* dialog = station.options.openDialog();
         dialog->recordings->setText(folder.path());
         emit dialog->recordings->editingFinished();
         dialog->testButton->click();

@@ -53,7 +53,7 @@ void TestStartup::reachesReadyOnAGoodStationFile() {
     TestDatabase db({QStringLiteral("small_morning.sql")});
     writeStationFile(db.folder(),
                      {QStringLiteral("poste"), QStringLiteral("  Accueil 2  "), QStringLiteral(""),
-                      QStringLiteral("  ") + db.specification() + QStringLiteral(" ")});
+                      QStringLiteral("  ") + db.location() + QStringLiteral(" ")});
     TLISTE_TIRVO window(environmentIn(db.folder()));
     ExceptionRoute route(window);
     QCOMPARE(window.station().startState(), Station::StartState::WaitingForStart);
@@ -103,7 +103,7 @@ void TestStartup::staysInertWhenAStepFails() {
     TestDatabase empty({}, false, QStringLiteral("UTF8"), TestDatabase::CallList::Absent);
     QTemporaryDir folder;
     for (QString& line : station)
-        line.replace(QStringLiteral("@EMPTY@"), empty.specification());
+        line.replace(QStringLiteral("@EMPTY@"), empty.location());
     if (writeFile)
         writeStationFile(folder.path(), station);
 
@@ -126,7 +126,7 @@ void TestStartup::refreshRetriesTheStartUntilReady() {
     QCOMPARE(window.station().startState(), Station::StartState::Inert);
 
     writeStationFile(db.folder(), {QStringLiteral("poste"), QStringLiteral("Accueil"),
-                                   QStringLiteral(""), db.specification()});
+                                   QStringLiteral(""), db.location()});
     QTest::mouseClick(part<QPushButton>(window, "cxButton3"), Qt::LeftButton);
     QCOMPARE(window.station().startState(), Station::StartState::Ready);
     QVERIFY(window.message().isEmpty());
@@ -150,7 +150,7 @@ void TestStartup::startTimerIsArmedForOneSecond() {
 void TestStartup::f9RebuildsOnlyWithoutAFocusedChild() {
     TestDatabase db({QStringLiteral("small_morning.sql")});
     writeStationFile(db.folder(), {QStringLiteral("poste"), QStringLiteral("Accueil"),
-                                   QStringLiteral(""), db.specification()});
+                                   QStringLiteral(""), db.location()});
     TLISTE_TIRVO window(environmentIn(db.folder()));
     ExceptionRoute route(window);
     window.show();
@@ -271,7 +271,7 @@ void TestStartup::firstShowCentresOnThePrimaryScreenWithTheDateFocused() {
 void TestStartup::refreshBeforeTheStartTimerRunsTheStartOnce() {
     TestDatabase db({QStringLiteral("small_morning.sql")});
     writeStationFile(db.folder(), {QStringLiteral("poste"), QStringLiteral("Accueil"),
-                                   QStringLiteral(""), db.specification()});
+                                   QStringLiteral(""), db.location()});
     TLISTE_TIRVO window(environmentIn(db.folder()));
     ExceptionRoute route(window);
     QTest::mouseClick(part<QPushButton>(window, "cxButton3"), Qt::LeftButton);

@@ -46,7 +46,7 @@ private slots:
 void TestStationStart::startsAndReadsTheFirstBoard() {
     TestDatabase db({QStringLiteral("small_morning.sql")});
     writeStationFile(db.folder(), {QStringLiteral("poste"), QStringLiteral("Accueil 2"),
-                                   QStringLiteral(""), db.specification()});
+                                   QStringLiteral(""), db.location()});
     RecordingWavePlayer player;
     QString named;
     int builds = 0;
@@ -75,7 +75,7 @@ void TestStationStart::startsAndReadsTheFirstBoard() {
 void TestStationStart::startsWithoutABoard() {
     TestDatabase db({QStringLiteral("small_morning.sql")});
     writeStationFile(db.folder(), {QStringLiteral("poste"), QStringLiteral("Accueil"),
-                                   QStringLiteral(""), db.specification()});
+                                   QStringLiteral(""), db.location()});
     RecordingWavePlayer player;
     Station station(setupIn(db.folder(), player), {});
     station.start();
@@ -101,7 +101,7 @@ void TestStationStart::failedStartIsInertUntilARefresh() {
     QVERIFY(!station.board().patientRows().has_value());
 
     writeStationFile(folder.path(), {QStringLiteral("poste"), QStringLiteral("Accueil"),
-                                     QStringLiteral(""), db.specification()});
+                                     QStringLiteral(""), db.location()});
     station.refresh();
     QCOMPARE(station.startState(), Station::StartState::Ready);
     QCOMPARE(station.board().patientRows()->count(), 3);

@@ -3,6 +3,7 @@
 // server's security database: each run makes one of a name of its own and drops it at the end.
 
 #include "ScopedVariable.h"
+#include "ShownReview.h"
 #include "StationFixture.h"
 #include "StationTestMain.h"
 #include "board/LiveBoard.h"
@@ -11,7 +12,6 @@
 #include "store/Connection.h"
 #include "store/DbError.h"
 #include "store/Query.h"
-#include "ui/uF_liste_patient.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +33,7 @@ void writePrivateFile(const QString& path, const QByteArray& content) {
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write(content);
     file.close();
-    chmod(QFile::encodeName(path), 0600);
+    chmod(QFile::encodeName(path).constData(), 0600);
 }
 
 int runCalllist(const QStringList& arguments, const QByteArray& input = QByteArray()) {
@@ -76,7 +76,7 @@ private:
 };
 
 void TestStationUser::openAsAdministrator(store::Connection& connection) const {
-    connection.setDatabase(db->specification());
+    connection.setDatabase(db->location());
     connection.setPassword(sysdbaPassword);
     connection.open();
 }
@@ -108,10 +108,10 @@ void TestStationUser::initTestCase() {
         store::callListTrigger.install(connection);
     }
     // The calls table comes after the user: create-calls grants it to the existing stations.
-    QCOMPARE(runCalllist({QStringLiteral("create-station-user"), db->specification(), user},
+    QCOMPARE(runCalllist({QStringLiteral("create-station-user"), db->location(), user},
                          password.toUtf8() + "\n"),
              0);
-    QCOMPARE(runCalllist({QStringLiteral("create-calls"), db->specification()}), 0);
+    QCOMPARE(runCalllist({QStringLiteral("create-calls"), db->location()}), 0);
 
     QVERIFY(QDir(config.path()).mkpath(QStringLiteral("appel")));
     writePrivateFile(config.filePath(QStringLiteral("appel/appel.ini")),
@@ -144,14 +144,13 @@ void TestStationUser::stationCallsRecallsAndUnvalidates() {
     station.recall();
     QCOMPARE(kindsWritten(), (QStringList{QStringLiteral("APPEL"), QStringLiteral("RAPPEL")}));
 
-    auto* review = new TF_liste_patient(station.window->station());
-    review->show();
-    TileControl& served = *part<TileControl>(*review, "Categories");
-    QCOMPARE(served.tileCount(), 1);
-    clickTile(served, served.tile(0));
-    QVERIFY(clickAnalysis(*part<TileControl>(*review, "Liste_ANA"), QStringLiteral("HÉMATO")));
-    QTest::mouseClick(part<QToolButton>(*review, "cxButton2"), Qt::LeftButton);
-    delete review;
+    {
+        ShownReview review(station);
+        QCOMPARE(review.patients().tileCount(), 1);
+        clickTile(review.patients(), review.patients().tile(0));
+        QVERIFY(clickAnalysis(review.analyses(), QStringLiteral("HÉMATO")));
+        QTest::mouseClick(review.unvalidateButton(), Qt::LeftButton);
+    }
     QCOMPARE(kindsWritten(), (QStringList{QStringLiteral("APPEL"), QStringLiteral("RAPPEL"),
                                           QStringLiteral("DEVALIDATION")}));
     QVERIFY2(station.message().isEmpty(), qPrintable(station.message()));
@@ -162,9 +161,9 @@ void TestStationUser::stationCallsRecallsAndUnvalidates() {
 // Events need no grant: a visit the registration program adds appears at once.
 void TestStationUser::stationHearsTheChangeTrigger() {
     StationFixture station(*db);
-    if (!station.window->station().live().usesEvents())
-        QSKIP("the running server delivers no events here (auxiliary port); a fresh "
-              "scripts/test.sh run sets RemoteAuxPort");
+    QVERIFY2(station.window->station().live().usesEvents(),
+             "the trigger is installed but the station hears no events (is the server's "
+             "auxiliary port, RemoteAuxPort, reachable? scripts/firebird-server.sh sets it)");
     store::Connection connection;
     openAsAdministrator(connection);
     connection.executeImmediate(QStringLiteral(
@@ -198,7 +197,7 @@ void TestStationUser::userCannotDoMore() {
     QFETCH(QString, sql);
     QFETCH(QString, refusal);
     store::Connection connection;
-    connection.setDatabase(db->specification());
+    connection.setDatabase(db->location());
     connection.setUser(user);
     connection.open();
     try {

@@ -91,7 +91,7 @@ void TestStationFile::valueHoldsNameAndDatabase() {
               "un\r\n Accueil 2 \r\n\r\n /data/base.fdb \r\nreste");
     const store::StationFile station = store::readStationFile({folder.path()});
     QCOMPARE(station.stationName, QStringLiteral(" Accueil 2 "));
-    QCOMPARE(station.databaseSpecification, QStringLiteral(" /data/base.fdb "));
+    QCOMPARE(station.databaseLocation, QStringLiteral(" /data/base.fdb "));
     QCOMPARE(station.lines.size(), 5);
     QCOMPARE(station.path, folder.filePath(QStringLiteral("Ch.txt")));
 }

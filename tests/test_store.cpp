@@ -20,7 +20,7 @@ private slots:
     void positionalParameters();
     void scriptSplitting_data();
     void scriptSplitting();
-    void specificationIsTrimmed();
+    void locationIsTrimmed();
     void openFailures_data();
     void openFailures();
     void specialFilesAreRefused();
@@ -94,14 +94,14 @@ void TestStore::scriptSplitting() {
     QCOMPARE(sql::splitScript(script), statements);
 }
 
-void TestStore::specificationIsTrimmed() {
+void TestStore::locationIsTrimmed() {
     Connection connection;
     connection.setDatabase(QStringLiteral(" \t/data/x.fdb\x01 \r"));
     QCOMPARE(connection.database(), QStringLiteral("/data/x.fdb"));
 }
 
 void TestStore::openFailures_data() {
-    QTest::addColumn<QString>("specification");
+    QTest::addColumn<QString>("location");
     QTest::newRow("empty") << QString();
     QTest::newRow("blanks only") << QStringLiteral("   ");
     QTest::newRow("wrong path") << QStringLiteral("/nowhere/at/all.fdb");
@@ -109,9 +109,9 @@ void TestStore::openFailures_data() {
 }
 
 void TestStore::openFailures() {
-    QFETCH(QString, specification);
+    QFETCH(QString, location);
     Connection connection;
-    connection.setDatabase(specification);
+    connection.setDatabase(location);
     QVERIFY_THROWS_EXCEPTION(DbError, connection.open());
     QVERIFY(!connection.isOpen());
 }
@@ -122,9 +122,9 @@ void TestStore::specialFilesAreRefused() {
     QTemporaryDir folder;
     const QString pipe = folder.filePath(QStringLiteral("pipe.fdb"));
     QVERIFY(mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
-    for (const QString& specification : {pipe, folder.path(), QStringLiteral("/dev/zero")}) {
+    for (const QString& location : {pipe, folder.path(), QStringLiteral("/dev/zero")}) {
         Connection connection;
-        connection.setDatabase(specification);
+        connection.setDatabase(location);
         try {
             connection.open();
             QFAIL("opened");

@@ -65,7 +65,7 @@ void TestStoreServer::connectsWithTheRightPassword() {
 void TestStoreServer::wrongPasswordIsRefused() {
     TestDatabase db({}, true);
     Connection connection;
-    connection.setDatabase(db.specification());
+    connection.setDatabase(db.location());
     connection.setPassword(QStringLiteral("not-the-password"));
     const QByteArray saved = qgetenv("ISC_PASSWORD");
     qunsetenv("ISC_PASSWORD");
@@ -113,7 +113,7 @@ void TestStoreServer::statementAfterALostLinkReconnects() {
 void TestStoreServer::updateConflictIsRetried() {
     TestDatabase db({QStringLiteral("small_morning.sql")}, true);
     std::promise<void> changed;
-    std::thread other(concurrentUpdate, db.specification(),
+    std::thread other(concurrentUpdate, db.location(),
                       "update LISTE_TIRVO set VALIDE='True' where COD_RECH='02/03/2026001' and "
                       "TYPE_PARA='BIOCHIMIE'",
                       &changed);

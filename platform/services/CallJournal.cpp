@@ -76,12 +76,12 @@ public:
 
 } // namespace
 
-CallJournal::CallJournal(QString folder, qint64 maxBytes, int keptFiles)
-    : folder(std::move(folder)), maxBytes(maxBytes), keptFiles(keptFiles) {}
+CallJournal::CallJournal(QString logFolder, qint64 maxLogBytes, int olderFiles)
+    : folder(std::move(logFolder)), maxBytes(maxLogBytes), keptFiles(olderFiles) {}
 
 QString CallJournal::defaultFolder() {
     const QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    // The base directory specification ignores a relative path.
+    // A relative XDG_STATE_HOME is ignored, as freedesktop.org's base directories say.
     if (!state.isEmpty() && QDir::isAbsolutePath(state))
         return QDir(state).filePath(QStringLiteral("appel"));
     return QDir::home().filePath(QStringLiteral(".local/state/appel"));

@@ -28,10 +28,10 @@ public:
     static constexpr qint64 defaultMaxBytes = 1024 * 1024;
     static constexpr int defaultKeptFiles = 4;
 
-    // The log is <folder>/appels.log; when a line would take it past maxBytes it becomes
-    // appels.log.1 (the older ones move up, the one beyond keptFiles is dropped).
-    explicit CallJournal(QString folder = defaultFolder(), qint64 maxBytes = defaultMaxBytes,
-                         int keptFiles = defaultKeptFiles);
+    // The log is <logFolder>/appels.log; when a line would take it past maxLogBytes it becomes
+    // appels.log.1 (the older ones move up, the one beyond olderFiles is dropped).
+    explicit CallJournal(QString logFolder = defaultFolder(), qint64 maxLogBytes = defaultMaxBytes,
+                         int olderFiles = defaultKeptFiles);
 
     // $XDG_STATE_HOME/appel, else ~/.local/state/appel.
     static QString defaultFolder();

@@ -65,9 +65,9 @@ ExceptionRoute::~ExceptionRoute() {
 }
 
 StationFixture::StationFixture(const TestDatabase& db, QDate today, const QString& reachedAs)
-    : databaseSpecification(db.specification()) {
+    : databaseLocation(db.location()) {
     writeStationFile(db.folder(), {QStringLiteral("poste"), QStringLiteral("Accueil"), QString(),
-                                   reachedAs.isEmpty() ? db.specification() : reachedAs});
+                                   reachedAs.isEmpty() ? db.location() : reachedAs});
     StationEnvironment environment = environmentIn(db.folder(), today);
     environment.player = &player;
     environment.informationBox = [this](QWidget*, const QString& text) { boxes << text; };
@@ -145,7 +145,7 @@ QString StationFixture::message() const {
 
 QString StationFixture::mark(const QString& visit, const QString& type) const {
     store::Connection connection;
-    connection.setDatabase(databaseSpecification);
+    connection.setDatabase(databaseLocation);
     connection.open();
     store::Query query(connection, {QStringLiteral("select VALIDE from LISTE_TIRVO where "
                                                    "COD_RECH=:C and TYPE_PARA=:T")});

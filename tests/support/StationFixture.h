@@ -68,6 +68,6 @@ public:
     std::unique_ptr<TFAfficher_Numero> display;
 
 private:
-    QString databaseSpecification;
+    QString databaseLocation;
     std::unique_ptr<ExceptionRoute> route;
 };

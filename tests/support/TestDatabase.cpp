@@ -1,25 +1,11 @@
 #include "TestDatabase.h"
 
+#include "TestServer.h"
 #include "store/Connection.h"
 
 #include <QDir>
 #include <QFile>
 #include <stdexcept>
-
-namespace {
-
-// Databases of the server live where its user can write them.
-QString serverFolder() {
-    const QString path = QStringLiteral("/tmp/appel-tests");
-    QDir().mkpath(path);
-    QFile::setPermissions(
-        path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                  QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                  QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
-    return path;
-}
-
-} // namespace
 
 QString TestDatabase::fixture(const QString& name) {
     // The table definition is the call-list tool's own, compiled into it.
@@ -32,14 +18,14 @@ QString TestDatabase::fixture(const QString& name) {
 
 TestDatabase::TestDatabase(const QStringList& fixtures, bool onServer, const QString& charSet,
                            CallList callList)
-    : dir(onServer ? serverFolder() + QStringLiteral("/dbXXXXXX")
+    : dir(onServer ? testServerFolder() + QStringLiteral("/dbXXXXXX")
                    : QDir::tempPath() + QStringLiteral("/appel-testXXXXXX")) {
     if (onServer)
         QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777));
     const QString file = dir.filePath(QStringLiteral("calllist.fdb"));
-    location = onServer ? QStringLiteral("127.0.0.1:") + file : file;
+    databaseLocation = onServer ? onTestServer(file) : file;
     store::Connection connection;
-    connection.setDatabase(location);
+    connection.setDatabase(databaseLocation);
     connection.create(charSet);
     if (callList == CallList::Created)
         connection.executeScript(fixture(QStringLiteral("calllist_table.sql")));
@@ -48,7 +34,7 @@ TestDatabase::TestDatabase(const QStringList& fixtures, bool onServer, const QSt
 }
 
 void TestDatabase::connect(store::Connection& connection) const {
-    connection.setDatabase(location);
+    connection.setDatabase(databaseLocation);
     connection.open();
 }
 

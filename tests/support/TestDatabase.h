@@ -9,7 +9,8 @@ class Connection;
 }
 
 // A fresh call-list database made from SQL fixtures of tests/data, as a file opened by the
-// embedded engine or, with onServer, on the loopback Firebird server the test script starts.
+// embedded engine or, with onServer, on the loopback Firebird server the test script starts
+// (TestServer.h).
 class TestDatabase {
 public:
     // Whether the database gets the call-list table (with its sequence, indexes) before the
@@ -21,7 +22,7 @@ public:
                           CallList callList = CallList::Created);
 
     // What line 4 of a station file would hold to reach it.
-    QString specification() const { return location; }
+    QString location() const { return databaseLocation; }
     QString folder() const { return dir.path(); }
     // Opens a connection of the caller's on it.
     void connect(store::Connection& connection) const;
@@ -32,7 +33,7 @@ public:
 
 private:
     QTemporaryDir dir;
-    QString location;
+    QString databaseLocation;
 };
 
 // Writes a station file in a folder; lines are joined with CR LF.

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui/uF_liste_patient.h"
+
+#include <QPointer>
+
+class DateEdit;
+class QToolButton;
+class StationFixture;
+class TileControl;
+
+// The parts of a station's review window, by role.
+struct ReviewParts {
+    QPointer<TF_liste_patient> window;
+
+    TF_liste_patient* operator->() const { return window.data(); }
+    TileControl& patients() const;
+    TileControl& analyses() const;
+    DateEdit* date() const;
+    QToolButton* unvalidateButton() const;
+    QToolButton* returnButton() const;
+};
+
+// A review window made and shown the way the main window's list button does it, minus the modal
+// loop; deleted with the fixture unless it went away itself.
+struct ShownReview : ReviewParts {
+    explicit ShownReview(StationFixture& station);
+    ~ShownReview();
+    ShownReview(const ShownReview&) = delete;
+    ShownReview& operator=(const ShownReview&) = delete;
+};
