@@ -13,7 +13,7 @@ namespace announce {
 // announceTicket(number, player).
 class Announcer {
 public:
-    explicit Announcer(WavePlayer& player) : player(player) {}
+    explicit Announcer(WavePlayer& speaker) : player(speaker) {}
     Announcer(const Announcer&) = delete;
     Announcer& operator=(const Announcer&) = delete;
 

@@ -187,7 +187,7 @@ void useAlsaConfig(const QTemporaryDir& work, const QString& name, const QString
 // is the player's own share of any gap.
 class TimingPlayer final : public WavePlayer {
 public:
-    explicit TimingPlayer(WavePlayer& inner) : inner(inner) {}
+    explicit TimingPlayer(WavePlayer& measured) : inner(measured) {}
     void beginAnnouncement() override {
         inner.beginAnnouncement();
         lastEnd = {};

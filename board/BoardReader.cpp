@@ -4,13 +4,13 @@
 #include "store/DbError.h"
 #include "store/Query.h"
 
-BoardReader::BoardReader(const store::Connection& windowConnection, const store::Query& patients,
-                         const store::Query& analyses)
-    : patientStatement{patients.sql(), patients.settings()}, analysisStatement{analyses.sql(),
-                                                                               analyses.settings()},
+BoardReader::BoardReader(const store::Connection& windowConnection,
+                         const store::Query& patientQuery, const store::Query& analysisQuery)
+    : patientStatement{patientQuery.sql(), patientQuery.settings()},
+      analysisStatement{analysisQuery.sql(), analysisQuery.settings()},
       attachment(windowConnection, [this] {
-          this->patients.reset();
-          this->analyses.reset();
+          patients.reset();
+          analyses.reset();
       }) {
     qRegisterMetaType<BoardRows>();
 }

@@ -36,8 +36,8 @@ class BoardReader : public QObject {
 public:
     // The statements are the window's own (their text and settings), run on the reader's
     // attachment; the database and password are the window connection's at each request.
-    BoardReader(const store::Connection& window, const store::Query& patients,
-                const store::Query& analyses);
+    BoardReader(const store::Connection& window, const store::Query& patientQuery,
+                const store::Query& analysisQuery);
     // Waits for the read that runs, if any, and detaches.
     ~BoardReader() override;
 

@@ -10,7 +10,7 @@ namespace room {
 // top; an un-validation takes that ticket's analysis off the list.
 class RecentCalls {
 public:
-    explicit RecentCalls(int capacity) : capacity(capacity) {}
+    explicit RecentCalls(int size) : capacity(size) {}
 
     // True when the list changed.
     bool add(const RoomCall& call);

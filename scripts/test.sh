@@ -4,6 +4,7 @@
 # interrupted). Exits non-zero on any failure. Options, before CTest's:
 #   --asan     builds and runs the suite with AddressSanitizer and UndefinedBehaviorSanitizer in
 #              build-asan/;
+#   --werror   compiler warnings fail the build (scripts/build.sh --werror), as in .ci/run;
 #   --port N   the server's port (or FIREBIRD_TEST_PORT; 3050 by default), handed to the tests and
 #              benchmarks in FIREBIRD_TEST_PORT, so that the suite runs beside another server.
 # Other arguments go to CTest (e.g. -R test_store).
@@ -24,8 +25,12 @@ while [ $# -gt 0 ]; do
         asan=1
         shift
         ;;
+    --werror)
+        build_options+=(--werror)
+        shift
+        ;;
     --port)
-        [ $# -ge 2 ] || { echo "usage: $0 [--asan] [--port N] [ctest arguments]" >&2; exit 2; }
+        [ $# -ge 2 ] || { echo "usage: $0 [--asan] [--werror] [--port N] [ctest arguments]" >&2; exit 2; }
         port=$2
         shift 2
         ;;

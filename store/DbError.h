@@ -18,7 +18,7 @@ struct DbError : std::runtime_error {
     };
 
     using std::runtime_error::runtime_error;
-    DbError(const std::string& text, Cause cause) : std::runtime_error(text), cause(cause) {}
+    DbError(const std::string& text, Cause why) : std::runtime_error(text), cause(why) {}
 
     Cause cause = Cause::Other;
 };

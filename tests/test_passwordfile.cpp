@@ -75,8 +75,8 @@ void TestPasswordFile::reading() {
         file.write(content);
         file.close();
         QVERIFY(QFile::setPermissions(path, QFile::Permissions()));
-        QVERIFY(chmod(QFile::encodeName(path), mode_t(mode)) == 0);
-        if (owner >= 0 && chown(QFile::encodeName(path), uid_t(owner), gid_t(-1)) != 0)
+        QVERIFY(chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+        if (owner >= 0 && chown(QFile::encodeName(path).constData(), uid_t(owner), gid_t(-1)) != 0)
             QSKIP("only root can give the file to another user");
     }
     if (expected == QLatin1String("<refused>")) {
@@ -102,7 +102,7 @@ void TestPasswordFile::connectionTakesThePassword() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("from-file\n");
     file.close();
-    QVERIFY(chmod(QFile::encodeName(path), 0600) == 0);
+    QVERIFY(chmod(QFile::encodeName(path).constData(), 0600) == 0);
     ScopedVariable configHome("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     ScopedVariable environment("ISC_PASSWORD", QByteArray());
 
@@ -116,7 +116,7 @@ void TestPasswordFile::connectionTakesThePassword() {
     }
 
     // An unsafe file stops the connection before any attempt, with the reason.
-    QVERIFY(chmod(QFile::encodeName(path), 0644) == 0);
+    QVERIFY(chmod(QFile::encodeName(path).constData(), 0644) == 0);
     Connection refused;
     refused.setDatabase(QStringLiteral("127.0.0.1/1:/nonexistent.fdb"));
     try {
@@ -154,7 +154,7 @@ void TestPasswordFile::whichFileGives() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
         file.close();
-        QVERIFY(chmod(QFile::encodeName(path), 0600) == 0);
+        QVERIFY(chmod(QFile::encodeName(path).constData(), 0600) == 0);
     }
     ScopedVariable configHome("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QCOMPARE(readPasswordFiles().value_or(QStringLiteral("<none>")), expected);

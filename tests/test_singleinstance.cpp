@@ -123,18 +123,19 @@ void TestSingleInstance::privateFolder() {
     QTemporaryDir temporary;
     QTemporaryDir elsewhere;
     if (runtimeFolder == QLatin1String("open"))
-        QVERIFY(chmod(QFile::encodeName(runtime.path()), 0777) == 0);
+        QVERIFY(chmod(QFile::encodeName(runtime.path()).constData(), 0777) == 0);
     const QString fallbackPath = temporary.filePath(QStringLiteral("appel-%1").arg(getuid()));
     const QByteArray fallbackName = QFile::encodeName(fallbackPath);
     if (fallback == QLatin1String("link"))
-        QVERIFY(symlink(QFile::encodeName(elsewhere.path()), fallbackName) == 0);
+        QVERIFY(symlink(QFile::encodeName(elsewhere.path()).constData(),
+                        fallbackName.constData()) == 0);
     if (fallback == QLatin1String("open")) {
-        QVERIFY(mkdir(fallbackName, 0700) == 0);
-        QVERIFY(chmod(fallbackName, 0777) == 0);
+        QVERIFY(mkdir(fallbackName.constData(), 0700) == 0);
+        QVERIFY(chmod(fallbackName.constData(), 0777) == 0);
     }
     if (fallback == QLatin1String("foreign")) {
-        QVERIFY(mkdir(fallbackName, 0700) == 0);
-        QVERIFY(chown(fallbackName, nobody, nobody) == 0);
+        QVERIFY(mkdir(fallbackName.constData(), 0700) == 0);
+        QVERIFY(chown(fallbackName.constData(), nobody, nobody) == 0);
     }
     ScopedVariable xdg("XDG_RUNTIME_DIR", runtimeFolder == QLatin1String("unset")
                                               ? QByteArray()
@@ -150,7 +151,7 @@ void TestSingleInstance::privateFolder() {
         QVERIFY2(folder.isEmpty(), qPrintable(folder));
     if (expected == QLatin1String("fallback")) {
         struct stat info {};
-        QVERIFY(lstat(fallbackName, &info) == 0);
+        QVERIFY(lstat(fallbackName.constData(), &info) == 0);
         QCOMPARE(info.st_mode & 0777, mode_t(0700));
     }
     // Without a private folder the guard is off: the station starts.
@@ -164,7 +165,7 @@ void TestSingleInstance::peerOfAnotherUserIsNotTrusted() {
     if (getuid() != 0)
         QSKIP("becoming another user needs root");
     QTemporaryDir folder;
-    QVERIFY(chmod(QFile::encodeName(folder.path()), 0777) == 0);
+    QVERIFY(chmod(QFile::encodeName(folder.path()).constData(), 0777) == 0);
     QLocalServer server;
     server.setSocketOptions(QLocalServer::WorldAccessOption);
     const QString path = folder.filePath(QStringLiteral("s"));
@@ -199,7 +200,8 @@ void TestSingleInstance::secondProcessEndsWithoutReadingTheStationFile() {
     const QString upper = secondFolder.filePath(name.toUpper());
     QVERIFY(QFile::copy(QStringLiteral(STATION_EXE), lower));
     QVERIFY(QFile::copy(QStringLiteral(STATION_EXE), upper));
-    QVERIFY(mkfifo(QFile::encodeName(secondFolder.filePath(QStringLiteral("Ch.txt"))), 0600) == 0);
+    QVERIFY(mkfifo(QFile::encodeName(secondFolder.filePath(QStringLiteral("Ch.txt"))).constData(),
+                   0600) == 0);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

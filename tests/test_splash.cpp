@@ -13,16 +13,19 @@
 
 namespace {
 
+// GCC's 128-bit integer, which ISO C++ lacks: a * 2^k below needs more than 64 bits.
+__extension__ typedef unsigned __int128 Wide;
+
 // floor(c * f) with f the double nearest to a / 255, in integers only: f = m / 2^k with m of 53
 // bits, m = a * 2^k / 255 rounded to nearest (never a tie: 255 is odd).
 int exactPremultiplied(int c, int a) {
     if (a == 0)
         return 0;
     int k = 0;
-    while ((static_cast<unsigned __int128>(a) << k) / 255 < (std::uint64_t(1) << 52))
+    while ((static_cast<Wide>(a) << k) / 255 < (std::uint64_t(1) << 52))
         ++k;
-    const unsigned __int128 twice = (static_cast<unsigned __int128>(a) << (k + 1)) / 255;
-    const unsigned __int128 m = (twice + 1) / 2;
+    const Wide twice = (static_cast<Wide>(a) << (k + 1)) / 255;
+    const Wide m = (twice + 1) / 2;
     return int((c * m) >> k);
 }
 

@@ -4,7 +4,8 @@
 #include <QScreen>
 #include <QWidget>
 
-DisplayScreen::DisplayScreen(QWidget* display) : QObject(display), display(display) {
+DisplayScreen::DisplayScreen(QWidget* publicDisplay)
+    : QObject(publicDisplay), display(publicDisplay) {
     connect(qGuiApp, &QGuiApplication::screenAdded, this, &DisplayScreen::screenAdded);
 }
 

@@ -13,7 +13,7 @@ class QWidget;
 class DisplayScreen : public QObject {
     Q_OBJECT
 public:
-    explicit DisplayScreen(QWidget* display);
+    explicit DisplayScreen(QWidget* publicDisplay);
 
     void setScreenName(const QString& name) { wanted = name; }
     const QString& screenName() const { return wanted; }

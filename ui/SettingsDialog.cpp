@@ -35,8 +35,8 @@ QComboBox* choices(QWidget* parent, QStringList items, const QString& current) {
 } // namespace
 
 SettingsDialog::SettingsDialog(const StationSettings& current, const QStringList& fileProblems,
-                               const QString& fileName, Services services, QWidget* parent)
-    : QDialog(parent), services(std::move(services)), opened(current) {
+                               const QString& fileName, Services station, QWidget* parent)
+    : QDialog(parent), services(std::move(station)), opened(current) {
     setWindowTitle(QStringLiteral("Réglages"));
     setMinimumWidth(560);
     auto* column = new QVBoxLayout(this);
@@ -51,10 +51,10 @@ SettingsDialog::SettingsDialog(const StationSettings& current, const QStringList
     problems->setVisible(!fileProblems.isEmpty());
     column->addWidget(problems);
 
-    auto* where = new QLabel(QStringLiteral("Fichier : %1").arg(fileName), this);
-    where->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    where->setWordWrap(true);
-    column->addWidget(where);
+    auto* filePlace = new QLabel(QStringLiteral("Fichier : %1").arg(fileName), this);
+    filePlace->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    filePlace->setWordWrap(true);
+    column->addWidget(filePlace);
 
     buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Save)->setText(QStringLiteral("Enregistrer"));

@@ -35,7 +35,7 @@ public:
     };
 
     SettingsDialog(const StationSettings& current, const QStringList& fileProblems,
-                   const QString& fileName, Services services, QWidget* parent = nullptr);
+                   const QString& fileName, Services station, QWidget* parent = nullptr);
 
     // The settings as the controls show them; the keys it has no control for (database/user)
     // as they were.

@@ -24,8 +24,8 @@ QStringList screenNames() {
 
 } // namespace
 
-StationOptions::StationOptions(SettingsInUse& settings, QWidget* mainWindow)
-    : QObject(mainWindow), inUse(settings), mainWindow(mainWindow) {}
+StationOptions::StationOptions(SettingsInUse& settings, QWidget* window)
+    : QObject(window), inUse(settings), mainWindow(window) {}
 
 void StationOptions::attachDisplay(TFAfficher_Numero* shownOn) {
     display = shownOn;

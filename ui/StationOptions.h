@@ -16,7 +16,7 @@ class TFAfficher_Numero;
 class StationOptions : public QObject {
     Q_OBJECT
 public:
-    StationOptions(SettingsInUse& inUse, QWidget* mainWindow);
+    StationOptions(SettingsInUse& settings, QWidget* window);
 
     announce::Announcer& announcer() { return inUse.announcer(); }
     const StationSettings& settings() const { return inUse.settings(); }

@@ -41,7 +41,7 @@ QString text(const QSettings& ini, const char* key) {
 
 class Reader {
 public:
-    Reader(const QSettings& ini, QStringList& problems) : ini(ini), problems(problems) {}
+    Reader(const QSettings& file, QStringList& found) : ini(file), problems(found) {}
 
     void readBool(const char* key, bool& target) {
         if (!ini.contains(QLatin1String(key)))
