@@ -2,45 +2,27 @@
 # Prints, for each header given (default: the store's and the board's most included ones), what
 # touching it costs an up-to-date build: the objects compiled again, the programs linked again, and
 # the seconds it took, with the compiler cache off so that every object is really compiled.
-#   scripts/header-rebuild-times.sh [--build DIR] [--count-only] [HEADER...]
-# --count-only asks the build tool what it would do instead (no seconds, nothing compiled), and
-# gives each header its time stamp back, so that a shared machine is not kept busy.
+#   scripts/header-rebuild-times.sh [--build DIR] [HEADER...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build
-count_only=0
-while [ $# -gt 0 ]; do
-  case "$1" in
-  --build) build=$2; shift 2 ;;
-  --count-only) count_only=1; shift ;;
-  *) break ;;
-  esac
-done
+if [ "${1:-}" = --build ]; then build=$2; shift 2; fi
 headers=("$@")
 if [ ${#headers[@]} -eq 0 ]; then
   headers=(store/DbText.h store/Rows.h store/Connection.h store/Query.h store/CallsTable.h
            board/TileBoard.h board/CallWorkflow.h station/Station.h ui/u_LISTE_TIRVO.h)
 fi
-[ "$count_only" = 1 ] || export CCACHE_DISABLE=1
+export CCACHE_DISABLE=1
 cmake --build "$build" -j2 >/dev/null
 printf '%-34s %8s %6s %9s\n' header objects links seconds
 for header in "${headers[@]}"; do
+  touch "$header"
   log=$(mktemp)
-  if [ "$count_only" = 1 ]; then
-    stamp=$(stat -c %y "$header")
-    touch "$header"
-    cmake --build "$build" -- -n >"$log" 2>&1
-    touch -d "$stamp" "$header"
-    printf '%-34s %8d %6d %9s\n' "$header" "$(grep -c 'Building CXX' "$log" || true)" \
-      "$(grep -c 'Linking CXX' "$log" || true)" -
-  else
-    touch "$header"
-    start=$(date +%s%N)
-    cmake --build "$build" -j2 >"$log" 2>&1
-    end=$(date +%s%N)
-    tenths=$(((end - start) / 100000000))
-    printf '%-34s %8d %6d %7d.%d\n' "$header" "$(grep -c 'Building CXX' "$log" || true)" \
-      "$(grep -c 'Linking CXX' "$log" || true)" $((tenths / 10)) $((tenths % 10))
-  fi
+  start=$(date +%s%N)
+  cmake --build "$build" -j2 >"$log" 2>&1
+  end=$(date +%s%N)
+  tenths=$(((end - start) / 100000000))
+  printf '%-34s %8d %6d %7d.%d\n' "$header" "$(grep -c 'Building CXX' "$log" || true)" \
+    "$(grep -c 'Linking CXX' "$log" || true)" $((tenths / 10)) $((tenths % 10))
   rm -f "$log"
 done
