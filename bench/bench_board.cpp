@@ -17,6 +17,8 @@
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/TileControl.h"
 #include "store/CallListStatements.h"
+#include "store/Connection.h"
+#include "store/Query.h"
 #include "ui/Afficher_Numero.h"
 #include "ui/u_LISTE_TIRVO.h"
 

@@ -20,6 +20,7 @@
 #include "platform/widgets/TileControl.h"
 #include "store/ChangeCheck.h"
 #include "store/ChangeTrigger.h"
+#include "store/Connection.h"
 #include "store/Query.h"
 #include "ui/Afficher_Numero.h"
 #include "ui/u_LISTE_TIRVO.h"

@@ -12,6 +12,7 @@
 #include "app/Application.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/TileControl.h"
+#include "store/Connection.h"
 #include "ui/Afficher_Numero.h"
 #include "ui/u_LISTE_TIRVO.h"
 

@@ -1,13 +1,21 @@
 #pragma once
 
 #include "DemoVisits.h"
-#include "store/Connection.h"
-#include "store/Query.h"
+
+#include <memory>
+
+namespace store {
+class Connection;
+class Query;
+} // namespace store
 
 // Writes the call list as the registration program does: it creates the table and adds rows.
 class CallListWriter {
 public:
     explicit CallListWriter(store::Connection& connection);
+    ~CallListWriter();
+    CallListWriter(const CallListWriter&) = delete;
+    CallListWriter& operator=(const CallListWriter&) = delete;
 
     // The table, its sequence and its indexes, as one script.
     static QString tableDefinition();
@@ -18,6 +26,6 @@ public:
 
 private:
     store::Connection& connection;
-    store::Query insertRow;
-    store::Query countVisits;
+    std::unique_ptr<store::Query> insertRow;
+    std::unique_ptr<store::Query> countVisits;
 };
