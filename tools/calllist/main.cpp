@@ -96,7 +96,7 @@ const char* const help =
     "  create-calls <base>        ajoute la table des appels (statistiques)\n"
     "  drop-calls <base>          supprime la table des appels\n"
     "  trigger-install <base>     installe le déclencheur qui avertit les postes\n"
-    "  trigger-remove <base>      retire ce déclencheur\n"
+    "  trigger-remove <base>      retire ce déclencheur et celui de la table des appels\n"
     "  create-station-user <base> NOM\n"
     "                             crée l'utilisateur Firebird d'un poste, qui ne peut que lire "
     "la liste d'appel,\n"
