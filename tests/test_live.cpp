@@ -333,7 +333,7 @@ void TestLive::patientAndAnalysisClicksThroughAutomaticRebuilds() {
     int next = 50;
     feedVisit(*db, QString::number(next));
     live.requestRebuild();
-    for (const QString& round : rounds) {
+    for (const QString& clicks : rounds) {
         const QString clicked = QString::number(next++);
         // Added during the last rebuild, perhaps after it read the list.
         if (!a.tickets().contains(clicked))
@@ -350,29 +350,29 @@ void TestLive::patientAndAnalysisClicksThroughAutomaticRebuilds() {
                                 .arg(servedAbove.takeFirst()));
         };
         // Served before the rebuild reads the list, still on the board the receptionist sees.
-        if (round == QStringLiteral("gone"))
+        if (clicks == QStringLiteral("gone"))
             db->execute(
                 QStringLiteral("update LISTE_TIRVO set VALIDE = 'True' where NUM_PAS = '%1'")
                     .arg(clicked));
-        if (round == QStringLiteral("analysis")) {
+        if (clicks == QStringLiteral("analysis")) {
             a.clickPatient(int(a.tickets().indexOf(clicked)));
             QTimer::singleShot(0, [&] {
                 meanwhile();
                 QVERIFY(a.clickAnalysis(haemato));
             });
         } else {
-            if (round == QStringLiteral("both"))
+            if (clicks == QStringLiteral("both"))
                 a.clickPatient(0);
             QTimer::singleShot(0, [&] {
                 meanwhile();
                 a.clickPatient(int(a.tickets().indexOf(clicked)));
-                if (round == QStringLiteral("both"))
+                if (clicks == QStringLiteral("both"))
                     QVERIFY(a.clickAnalysis(haemato));
             });
         }
         live.requestRebuild();
-        QVERIFY2(inTheRebuild, qPrintable(round));
-        if (round == QStringLiteral("gone")) {
+        QVERIFY2(inTheRebuild, qPrintable(clicks));
+        if (clicks == QStringLiteral("gone")) {
             QCOMPARE(a.shownAnalyses(), QStringList());
             QCOMPARE(a.message(), QStringLiteral("Ticket %1 : n'est plus en attente après la mise "
                                                  "à jour de la liste")
@@ -380,13 +380,13 @@ void TestLive::patientAndAnalysisClicksThroughAutomaticRebuilds() {
             QCOMPARE(a.callState().ticket, before.ticket);
             continue;
         }
-        if (round == QStringLiteral("both")) {
+        if (clicks == QStringLiteral("both")) {
             QCOMPARE(a.message(), QStringLiteral("Ticket 1, HÉMATO : cliqué pendant la mise à jour "
                                                  "de la liste, après un autre patient ; il n'est "
                                                  "pas appelé"));
             QCOMPARE(a.callState().ticket, before.ticket);
         }
-        if (round != QStringLiteral("analysis")) {
+        if (clicks != QStringLiteral("analysis")) {
             QCOMPARE(a.shownAnalyses(), QStringList{haemato});
             QCOMPARE(a.tickets().at(a.selectedPatient()), clicked);
             QVERIFY(a.clickAnalysis(haemato));

@@ -158,7 +158,8 @@ void TileControl::paintTile(QPainter& painter, const Tile& tile, QRect rect) con
 void TileControl::measureText(const TileText& text, int width) const {
     QFont font = textFont(text);
     QString shown = text.value;
-    if (text.smallestPointSize > 0) {
+    // A text that fits as it is keeps its own font: only a text too wide is fitted.
+    if (text.smallestPointSize > 0 && QFontMetrics(font).horizontalAdvance(shown) > width) {
         if (font.pointSize() <= 0)
             font.setPointSize(qRound(QFontInfo(font).pointSizeF()));
         const FittedText fitted = fitText(text.value, font, width, text.smallestPointSize);
