@@ -16,8 +16,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -767,6 +769,23 @@ void TestCalling::refusalsStayUntilTheNextClick() {
         if (next < messages.size() && entry.startsWith(messages[next]))
             ++next;
     QVERIFY2(next == messages.size(), qPrintable(listed.join(u'\n')));
+    // A click on the message lists them with their times, and leaves the message.
+    const QString last = station.message();
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->panelRect(StationStatusBar::messagePanel).center());
+    auto* list = bar->findChild<QMenu*>(QStringLiteral("messageList"));
+    QVERIFY(list);
+    QStringList entries;
+    for (const QAction* action : list->actions())
+        entries << action->text();
+    QCOMPARE(entries.size(), listed.size() + 2); // the separator, "Effacer le message"
+    QVERIFY2(
+        entries.first().contains(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d  "))),
+        qPrintable(entries.first()));
+    QVERIFY(entries[listed.size() - 1].endsWith(listed.last()));
+    QCOMPARE(entries.last(), QStringLiteral("Effacer le message"));
+    list->close();
+    QCOMPARE(station.message(), last);
     // The receptionist acts: the message goes, the list keeps it.
     station.clickPatient(1);
     QCOMPARE(station.message(), QString());

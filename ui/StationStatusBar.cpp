@@ -62,8 +62,11 @@ void StationStatusBar::dismissMessage() {
 }
 
 void StationStatusBar::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && panelAt(event->position().toPoint()) == messagePanel)
+    if (event->button() == Qt::LeftButton && panelAt(event->position().toPoint()) == messagePanel) {
         showMessageList();
+        event->accept();
+        return;
+    }
     StatusBar::mousePressEvent(event);
 }
 

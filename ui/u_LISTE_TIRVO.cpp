@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -168,9 +169,12 @@ void TLISTE_TIRVO::AppException(QObject*, const std::exception& E) {
 bool TLISTE_TIRVO::eventFilter(QObject* watched, QEvent* event) {
     // Pressed, not released: the click's own handler may put a new message there.
     if (event->type() == QEvent::MouseButtonPress && dxStatusBar1->messageLasts()) {
+        // A press on the status bar opens the list of messages; one the bar ignores reaches the
+        // window too.
         const auto* widget = qobject_cast<const QWidget*>(watched);
-        if (widget && widget->window() == this && widget != dxStatusBar1 &&
-            !dxStatusBar1->isAncestorOf(widget))
+        const QPoint at = static_cast<const QMouseEvent*>(event)->globalPosition().toPoint();
+        if (widget && widget->window() == this &&
+            !dxStatusBar1->rect().contains(dxStatusBar1->mapFromGlobal(at)))
             dxStatusBar1->dismissMessage();
     }
     return QWidget::eventFilter(watched, event);
