@@ -292,6 +292,11 @@ void TestCalling::recall() {
     QCOMPARE(station.display->shownTicket(), QStringLiteral("305"));
     QCOMPARE(station.player.clips, clips({"TADKIRA", "FA300", "WA", "FA5"}));
     QCOMPARE(station.window->station().board().rememberedPatient(), -1);
+    // The journal keeps the recall made, and none of those refused.
+    const QString journal = journalOf(db);
+    QCOMPARE(journal.count(QStringLiteral("| rappel |")), 2);
+    QVERIFY2(journal.contains(QStringLiteral("| rappel | ticket 305 | HÉMATO | rappelé")),
+             qPrintable(journal));
 }
 
 void TestCalling::recallWithAnEmptyBoardDoesNothing() {
