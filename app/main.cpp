@@ -12,7 +12,7 @@
 namespace {
 
 const char* const usage =
-    "Usage: appel [--help | --version]\n"
+    "Utilisation : appel [--help | --version]\n"
     "Poste d'appel des patients. Lit au démarrage Ch.txt, cherché dans cet ordre :\n"
     "  1. le dossier courant ;\n"
     "  2. $XDG_CONFIG_HOME/appel/ (par défaut ~/.config/appel/) ;\n"

@@ -24,7 +24,7 @@
 namespace {
 
 const char* const usage =
-    "Usage: appel-salle [--help | --version | --check]\n"
+    "Utilisation : appel-salle [--help | --version | --check]\n"
     "Écran de la salle d'attente : affiche et annonce, l'un après l'autre, les appels de tous\n"
     "les postes inscrits dans la table des appels. Trouve Ch.txt comme le poste (ligne 4 : base\n"
     "de données) et lit ses réglages dans appel/appel.ini (announce/*, room/*).\n"

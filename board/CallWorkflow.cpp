@@ -18,26 +18,18 @@
 namespace {
 
 // A ticket text that is no number is shown but neither spoken nor served.
-struct NotATicketNumber : std::runtime_error {
+struct NotATicketNumber : CallRefused {
     explicit NotATicketNumber(const QString& ticket)
-        : std::runtime_error(QStringLiteral("Ticket « %1 » : ce n'est pas un numéro, il n'est ni "
-                                            "annoncé ni marqué servi")
-                                 .arg(ticket)
-                                 .toStdString()) {}
+        : CallRefused(QStringLiteral("Ticket « %1 » : ce n'est pas un numéro, il n'est ni "
+                                     "annoncé ni marqué servi")
+                          .arg(ticket)) {}
 };
 
 // Another station claimed the analysis first: this one neither shows nor speaks it.
-struct AlreadyCalled : std::runtime_error {
+struct AlreadyCalled : CallRefused {
     AlreadyCalled(const QString& ticket, const QString& analysis)
-        : std::runtime_error(QStringLiteral("Ticket %1, %2 : déjà appelé par un autre poste")
-                                 .arg(ticket, analysis)
-                                 .toStdString()) {}
-};
-
-// A call, recall or release that did not go as asked; the message says what the receptionist
-// must know (French, with the ticket).
-struct CallNotMade : std::runtime_error {
-    explicit CallNotMade(const QString& message) : std::runtime_error(message.toStdString()) {}
+        : CallRefused(QStringLiteral("Ticket %1, %2 : déjà appelé par un autre poste")
+                          .arg(ticket, analysis)) {}
 };
 
 QString textOf(const std::exception& error) {
@@ -107,9 +99,9 @@ void CallWorkflow::speak(const QString& ticket, bool inRoom, store::CallKind kin
     announce::clipNames(*number);
     const QString why = whyTheRoomCannotHear();
     if (!why.isEmpty())
-        throw CallNotMade(why);
+        throw CallRefused(why);
     if (!recorder.record(kind, keys, ticket))
-        throw CallNotMade(QStringLiteral("L'écran de la salle n'en a rien su : la table des "
+        throw CallRefused(QStringLiteral("L'écran de la salle n'en a rien su : la table des "
                                          "appels TIRVO_APPELS n'a pas pu être écrite."));
 }
 
@@ -126,11 +118,10 @@ void CallWorkflow::markServed(const AnalysisTileKeys& keys, const QString& ticke
         recorder.note(CallJournal::Event::FailedUpdate, ticket, analysis,
                       QStringLiteral("NON marqué servi : ") + QString::fromUtf8(error.what()));
         // The number was shown and spoken: say plainly that it was not marked as served.
-        throw store::DbError(
+        throw CallRefused(
             QStringLiteral("Ticket %1, %2 : NON marqué servi (Valider Patient "
                            "pour réessayer). %3")
-                .arg(ticket, keys.analysisType.toString(), QString::fromUtf8(error.what()))
-                .toStdString());
+                .arg(ticket, keys.analysisType.toString(), QString::fromUtf8(error.what())));
     }
 }
 
@@ -158,10 +149,9 @@ CallWorkflow::Claim CallWorkflow::claim(const AnalysisTileKeys& keys, const QStr
             const QString why = textOf(error);
             recorder.note(CallJournal::Event::Call, ticket, analysis,
                           QStringLiteral("non appelé : ") + why);
-            throw store::DbError(QStringLiteral("Ticket %1, %2 : patient NON appelé, la base de "
-                                                "données n'a pas répondu. %3")
-                                     .arg(ticket, analysis, why)
-                                     .toStdString());
+            throw CallRefused(QStringLiteral("Ticket %1, %2 : patient NON appelé, la base de "
+                                             "données n'a pas répondu. %3")
+                                  .arg(ticket, analysis, why));
         }
     }
 }
@@ -178,14 +168,14 @@ void CallWorkflow::releaseClaim(const AnalysisTileKeys& keys, qint64 claimTransa
         } catch (const store::DbError& error) {
             recorder.note(CallJournal::Event::FailedUpdate, ticket, analysis,
                           QStringLiteral("NON libéré : %1 ; %2").arg(reason, textOf(error)));
-            throw CallNotMade(QStringLiteral("Ticket %1, %2 : patient NON appelé, et il reste "
+            throw CallRefused(QStringLiteral("Ticket %1, %2 : patient NON appelé, et il reste "
                                              "marqué servi (dévalidez-le dans la liste des "
                                              "tirvos). %3 %4")
                                   .arg(ticket, analysis, reason, textOf(error)));
         }
     }
     recorder.note(CallJournal::Event::Call, ticket, analysis, QStringLiteral("libéré : ") + reason);
-    throw CallNotMade(QStringLiteral("Ticket %1, %2 : patient NON appelé, il attend de nouveau. "
+    throw CallRefused(QStringLiteral("Ticket %1, %2 : patient NON appelé, il attend de nouveau. "
                                      "%3")
                           .arg(ticket, analysis, reason));
 }
@@ -209,7 +199,7 @@ void CallWorkflow::callAnalysis(Tile* tile) {
         if (const QString why = inRoom ? whyTheRoomCannotHear() : QString(); !why.isEmpty()) {
             recorder.note(CallJournal::Event::Call, ticket, analysis,
                           QStringLiteral("non appelé : ") + why);
-            throw CallNotMade(QStringLiteral("Ticket %1, %2 : patient NON appelé. %3")
+            throw CallRefused(QStringLiteral("Ticket %1, %2 : patient NON appelé. %3")
                                   .arg(ticket, analysis, why));
         }
         switch (claim(keys, ticket, analysis)) {
@@ -224,7 +214,7 @@ void CallWorkflow::callAnalysis(Tile* tile) {
             recorder.note(CallJournal::Event::Call, ticket, analysis,
                           QStringLiteral("non appelé : ligne en cours de modification par un autre "
                                          "programme"));
-            throw CallNotMade(QStringLiteral("Ticket %1, %2 : ligne en cours de modification par "
+            throw CallRefused(QStringLiteral("Ticket %1, %2 : ligne en cours de modification par "
                                              "un autre programme, patient NON appelé ; rappelez "
                                              "dans un instant")
                                   .arg(ticket, analysis));
@@ -264,15 +254,18 @@ void CallWorkflow::callAnalysis(Tile* tile) {
 void CallWorkflow::recall() {
     InputBlocker blockInput;
     const auto recallRunning = running(runningCount);
+    // Nothing is done then, but the receptionist pressed a button: they are told why.
     if (parts.board->lastVisitAnalysisCount() == 0)
-        return;
+        throw CallRefused(QStringLiteral("Rappel : aucun patient en attente sur la liste, rien "
+                                         "n'est rappelé."));
     const bool inRoom = roomSpeaks();
     // The room shows and says the recall whether this desk's display is open or not.
     if (!calls.displayOpen && !inRoom)
-        return;
+        throw CallRefused(QStringLiteral("Rappel : l'écran des patients est fermé, rien n'est "
+                                         "rappelé. Ouvrez-le avec « 2eme Ecran »."));
     // Before any call the room has nothing to say again (this station would say ticket 0).
     if (inRoom && !calls.lastCall)
-        throw CallNotMade(QStringLiteral("Rappel : ce poste n'a encore appelé personne."));
+        throw CallRefused(QStringLiteral("Rappel : ce poste n'a encore appelé personne."));
     showOnDisplay(calls.ticket, calls.analysis);
     try {
         speak(calls.ticket, inRoom, store::CallKind::Recall,
@@ -280,7 +273,7 @@ void CallWorkflow::recall() {
     } catch (const std::exception& error) {
         recorder.note(CallJournal::Event::Recall, calls.ticket, calls.analysis,
                       QStringLiteral("non entendu : ") + textOf(error));
-        throw CallNotMade(QStringLiteral("Rappel du ticket %1, %2 : NON entendu. %3")
+        throw CallRefused(QStringLiteral("Rappel du ticket %1, %2 : NON entendu. %3")
                               .arg(calls.ticket, calls.analysis, textOf(error)));
     }
     if (calls.lastCall)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 class Tile;
 class TileBoard;
@@ -19,6 +20,13 @@ enum class CallKind;
 namespace announce {
 class Announcer;
 }
+
+// A call, recall or validation that was refused, given back or not completed: what the message
+// says (French, with the ticket) is for the receptionist, who must read it, so the window keeps
+// it until their next click.
+struct CallRefused : std::runtime_error {
+    explicit CallRefused(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
 
 // The public display as a call sees it.
 struct TicketDisplay {

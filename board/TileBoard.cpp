@@ -1,7 +1,7 @@
 #include "board/TileBoard.h"
 
 #include "board/BoardReader.h"
-#include "board/HeldAnalysisClick.h"
+#include "board/HeldClicks.h"
 #include "platform/services/InputBlocker.h"
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/TileControl.h"
@@ -23,6 +23,7 @@ namespace {
 constexpr int ticketPoints = 24;
 constexpr int visitCodePoints = 6;
 constexpr int analysisTypePoints = 20;
+constexpr int smallestCornerPoints = 6;
 // How soon a held click looks again whether the board is free.
 constexpr int heldClickRetryMs = 20;
 
@@ -288,6 +289,9 @@ void TileBoard::addAnalysisTile(TileGroup* group, const store::Rows& rows, int r
     tile->setTextPlacement(tileSlot::ticket, TilePlacement::TopLeft);
     tile->setText(tileSlot::visitCode, rows.text(row, visitColumn));
     tile->setTextPlacement(tileSlot::visitCode, TilePlacement::TopRight);
+    // The two share the top row: long ones shrink, then break, rather than run into each other.
+    tile->setTextShrinkToFit(tileSlot::ticket, smallestCornerPoints);
+    tile->setTextShrinkToFit(tileSlot::visitCode, smallestCornerPoints);
     tile->setText(tileSlot::analysisType, rows.text(row, typeColumn));
     tile->setTextFontSize(tileSlot::analysisType, analysisTypePoints);
     tile->setTextBold(tileSlot::analysisType, false);
@@ -332,11 +336,13 @@ void TileBoard::rebuildKeepingView() {
     const int remembered = rememberedPatientIndex;
     const int patientScroll = parts.patientTiles->scrollPosition();
     const int analysisScroll = parts.analysisTiles->scrollPosition();
-    std::optional<HeldAnalysisClick::Click> held;
+    std::optional<AnalysisClick> heldAnalysis;
+    std::optional<PatientClick> heldPatient;
+    std::optional<AnalysisClick> lateAnalysis;
     {
         // The receptionist sees the old board until the new one is complete; a click meanwhile
-        // would land on a board that is half built. An analysis click is kept and taken after.
-        HeldAnalysisClick holdInput(parts.analysisTiles);
+        // would land on a board that is half built. Clicks on tiles are kept and taken after.
+        HeldClicks holdInput(parts.patientTiles, parts.analysisTiles);
         parts.patientTiles->setUpdatesEnabled(false);
         parts.analysisTiles->setUpdatesEnabled(false);
         const auto showAtEnd = qScopeGuard([this] {
@@ -345,43 +351,74 @@ void TileBoard::rebuildKeepingView() {
         });
 
         rebuild();
-        held = holdInput.click();
+        heldAnalysis = holdInput.analysisClick();
+        heldPatient = holdInput.patientClick();
+        lateAnalysis = holdInput.analysisAfterPatient();
     }
-    int position = -1;
-    for (int i = 0; !shown.isEmpty() && i < parts.patientGroup->tileCount(); ++i) {
-        Tile* tile = parts.patientGroup->tile(i);
-        if (tile->userData().value<PatientTileKeys>().visit.bytes == shown) {
-            parts.patientTiles->click(tile);
-            position = tile->index();
-            break;
-        }
-    }
+    const int position = selectPatientWithVisit(shown);
     // The remembered position names the same patient as before, wherever it now stands.
     if (waiting())
         rememberedPatientIndex = remembered == -1 ? -1 : (position != -1 ? position : remembered);
     parts.patientTiles->setScrollPosition(patientScroll);
     parts.analysisTiles->setScrollPosition(analysisScroll);
-    if (held)
-        takeHeldClick(held->keys, held->ticket, held->analysis);
+    if (heldAnalysis) {
+        // The analysis was clicked first: it is called, then the patient clicked after it shown.
+        takeHeldClick(*heldAnalysis, heldPatient);
+    } else if (heldPatient) {
+        takeHeldPatientClick(*heldPatient);
+    }
+    if (lateAnalysis && parts.clickRefused)
+        parts.clickRefused(QStringLiteral("Ticket %1, %2 : cliqué pendant la mise à jour de la "
+                                          "liste, après un autre patient ; il n'est pas appelé")
+                               .arg(lateAnalysis->ticket, lateAnalysis->analysis));
 }
 
-void TileBoard::takeHeldClick(const AnalysisTileKeys& keys, const QString& ticket,
-                              const QString& analysis) {
+int TileBoard::selectPatientWithVisit(const QByteArray& visit) {
+    for (int i = 0; !visit.isEmpty() && i < parts.patientGroup->tileCount(); ++i) {
+        Tile* tile = parts.patientGroup->tile(i);
+        if (tile->userData().value<PatientTileKeys>().visit.bytes == visit) {
+            parts.patientTiles->click(tile);
+            return tile->index();
+        }
+    }
+    return -1;
+}
+
+void TileBoard::takeHeldPatientClick(const PatientClick& click) {
+    if (selectPatientWithVisit(click.visit) != -1)
+        return;
+    // Nobody's analyses stay in the column: the next analysis click would call someone else.
+    for (int i = 0; i < parts.analysisTiles->groupCount(); ++i)
+        parts.analysisTiles->group(i)->setVisible(false);
+    if (waiting())
+        rememberedPatientIndex = -1;
+    if (parts.clickRefused)
+        parts.clickRefused(QStringLiteral("Ticket %1 : n'est plus en attente après la mise à jour "
+                                          "de la liste")
+                               .arg(click.ticket));
+}
+
+void TileBoard::takeHeldClick(const AnalysisClick& click,
+                              const std::optional<PatientClick>& patientAfter) {
     // Taken from the message loop, as a click is, once no build and no call runs: the rebuild
     // may be one of several in a row, and a call must not start inside another one.
-    QTimer::singleShot(0, parts.analysisTiles, [this, keys, ticket, analysis] {
+    QTimer::singleShot(0, parts.analysisTiles, [this, click, patientAfter] {
         if (building || InputBlocker::active()) {
-            QTimer::singleShot(
-                heldClickRetryMs, parts.analysisTiles,
-                [this, keys, ticket, analysis] { takeHeldClick(keys, ticket, analysis); });
+            QTimer::singleShot(heldClickRetryMs, parts.analysisTiles,
+                               [this, click, patientAfter] { takeHeldClick(click, patientAfter); });
             return;
         }
+        // Also when the call is refused (it throws).
+        const auto thenPatient = qScopeGuard([this, &patientAfter] {
+            if (patientAfter)
+                takeHeldPatientClick(*patientAfter);
+        });
         TileControl* area = parts.analysisTiles;
         for (int i = 0; i < area->tileCount(); ++i) {
             Tile* tile = area->tile(i);
             const auto tileKeys = tile->userData().value<AnalysisTileKeys>();
-            if (tile->group()->isVisible() && tileKeys.visit == keys.visit &&
-                tileKeys.analysisType == keys.analysisType) {
+            if (tile->group()->isVisible() && tileKeys.visit == click.keys.visit &&
+                tileKeys.analysisType == click.keys.analysisType) {
                 area->click(tile);
                 return;
             }
@@ -389,6 +426,6 @@ void TileBoard::takeHeldClick(const AnalysisTileKeys& keys, const QString& ticke
         if (parts.clickRefused)
             parts.clickRefused(QStringLiteral("Ticket %1, %2 : n'est plus en attente après la mise "
                                               "à jour de la liste, il n'est pas appelé")
-                                   .arg(ticket, analysis));
+                                   .arg(click.ticket, click.analysis));
     });
 }

@@ -11,7 +11,6 @@
 
 class BoardReader;
 struct BoardRows;
-class HeldAnalysisClick;
 class Tile;
 class TileControl;
 class TileGroup;
@@ -115,9 +114,14 @@ private:
     std::optional<BoardRows> readRows(QDate date);
     std::optional<BoardRows> readInBackground(QDate date);
     // Takes an analysis click held during an automatic rebuild, once the board is free: on the
-    // analysis with the same keys if it is still on the board, else it says why not.
-    void takeHeldClick(const AnalysisTileKeys& keys, const QString& ticket,
-                       const QString& analysis);
+    // analysis with the same keys if it is still on the board, else it says why not; then the
+    // patient clicked after it, if one was.
+    void takeHeldClick(const AnalysisClick& click, const std::optional<PatientClick>& patientAfter);
+    // Shows the patient clicked during an automatic rebuild, found by its visit; when it no
+    // longer waits, no patient's analyses are shown and the status bar says why.
+    void takeHeldPatientClick(const PatientClick& click);
+    // Clicks the patient tile of this visit; its position, or -1 when it is not on the board.
+    int selectPatientWithVisit(const QByteArray& visit);
     void addPatientTile(const store::Rows& patients, int row);
     void addAnalysisGroup(Tile* patient, QByteArrayView sentVisit);
     void makeAnalysisTiles(int group);

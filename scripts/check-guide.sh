@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Follows the lab's installation guide, docs/installation.md, word for word on a clean Debian 12
 # and checks that a station set up that way connects and calls a ticket, and that the waiting-room
-# screen on the same session passes its check and serves its page with a new call. Run by a maintainer
+# screen set up by the guide on the same session passes its check, speaks and shows a new call,
+# and serves its page with it. Run by a maintainer
 # before a release (not by .ci/run); as root on a Debian 12 machine with the built package.
 #
 #   scripts/check-guide.sh [--fresh] [--deb FILE]
@@ -13,6 +14,7 @@
 #   ```sh guide-server    as root on the Firebird server
 #   ```sh guide-station   as root on each station
 #   ```sh guide-session   in the receptionist's own session on a station
+#   ```sh guide-room      in the session of the waiting room's PC (here the receptionist's too)
 # A block that also says "station-user" needs `appel-calllist create-station-user`; when the
 # installed tool has no such command they are skipped and the station connects as SYSDBA
 # (CHECK_GUIDE_STATION_USER=yes|no forces the choice). Blocks without a marker (the firewall,
@@ -89,7 +91,7 @@ inside() {
         guide-server* | guide-station*)
             (cd /root && bash -e "$block" <<<"$answer") || fail "bloc $(basename "$block") ($tag)"
             ;;
-        guide-session*)
+        guide-session* | guide-room*)
             runuser -l accueil -s /bin/bash -c "bash -e $block" <<<"$answer" ||
                 fail "bloc $(basename "$block") ($tag)"
             ;;
@@ -211,25 +213,38 @@ inside() {
         fail "le poste a signalé une erreur"
     fi
 
-    # The waiting-room screen on the same session: its check, then its page served to a browser,
-    # which must show a call written to the calls table after it started.
+    # The waiting-room screen as the guide set it up on the same session (its settings, the page
+    # on port 8080): its check, then a call written to the calls table after it started, which it
+    # must speak (its sound goes to a file here), show in its window and serve on its page.
     step "l'écran de la salle : appel-salle --check"
     runuser -l accueil -s /bin/bash -c "appel-salle --check" || fail "appel-salle --check"
-    printf '\n[room]\nwebPort=8088\n' >>"$ini"
+    grep -q '^webPort=8080$' "$ini" || fail "$ini n'a pas webPort=8080 du guide : $(tr '\n' ' ' <"$ini")"
+    local heard=/home/accueil/salle.raw
+    echo "pcm.!default { type file; slave.pcm { type null }; file \"|cat >> $heard\"; format \"raw\" }" \
+        >/home/accueil/.asoundrc
+    runuser -u accueil -- touch "$heard"
     runuser -l accueil -s /bin/bash -c "DISPLAY=$DISPLAY exec appel-salle" >"$check/salle.log" 2>&1 &
     local room=$!
     page() {
-        { exec 3<>/dev/tcp/127.0.0.1/8088; } 2>/dev/null || return 1
+        { exec 3<>/dev/tcp/127.0.0.1/8080; } 2>/dev/null || return 1
         printf 'GET / HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n' >&3
         cat <&3 >"$check/page.html"
         exec 3<&-
     }
     poll 150 page || {
         cat "$check/salle.log" >&2
-        fail "appel-salle ne sert pas sa page sur le port 8088"
+        fail "appel-salle ne sert pas sa page sur le port 8080"
     }
     # The room reads the calls committed after it started: wait until it follows the table.
     sleep 2
+    # The number is drawn in the public display's yellow: more of it once the call is shown.
+    yellow_pixels() {
+        import -window root "$check/salle.png" 2>/dev/null
+        convert "$check/salle.png" -fill black -fuzz 12% +opaque 'rgb(255,242,6)' -fill white \
+            -opaque 'rgb(255,242,6)' -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0
+    }
+    local yellow_before
+    yellow_before=$(yellow_pixels)
     echo "insert into TIRVO_APPELS (POSTE, COD_RECH, NUM_PAS, TYPE_PARA, NATURE) values ('Accueil 9', 'GUIDE', '777', 'GUIDE', 'APPEL'); commit;" | sql
     shows_call() { page && grep -q '777' "$check/page.html" && grep -q 'Accueil 9' "$check/page.html"; }
     poll 100 shows_call || {
@@ -237,6 +252,15 @@ inside() {
         fail "la page de la salle ne montre pas l'appel 777 du poste Accueil 9"
     }
     step "la page de la salle montre l'appel 777 du poste Accueil 9"
+    spoke() { [ "$(stat -c %s "$heard")" -gt 0 ]; }
+    poll 100 spoke || {
+        cat "$check/salle.log" >&2
+        fail "l'écran de la salle n'a pas dit l'appel 777 (rien joué)"
+    }
+    step "l'écran de la salle a dit l'appel : $(stat -c %s "$heard") octets de son"
+    shown() { [ "$(yellow_pixels)" -gt "$yellow_before" ]; }
+    poll 50 shown || fail "la fenêtre de la salle ne montre pas le numéro (capture : $check/salle.png)"
+    step "la fenêtre de la salle montre le numéro"
     kill "$room"
     wait "$room" 2>/dev/null || true
     step "RÉUSSI ($mode)"

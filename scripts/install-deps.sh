@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ lld pkg-config clang-format
   qt6-base-dev qt6-base-private-dev qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins libgl-dev
-  qt6-translations-l10n
+  qt6-translations-l10n libxcb1-dev
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libasound2-dev libasound2-plugins alsa-utils
   fonts-crosextra-carlito fonts-liberation2 fonts-noto-core fonts-wine fonts-dejavu-extra

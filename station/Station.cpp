@@ -35,7 +35,7 @@ Station::Station(StationSetup stationSetup, StationReports stationReports)
         setup.journalFolder.isEmpty() ? CallJournal::defaultFolder() : setup.journalFolder);
     callJournal->setStateReport(reports.journalState);
     callRecords = std::make_unique<store::CallsTable>(*database);
-    callRecords->setFailureHandler(reports.message);
+    callRecords->setFailureHandler(reports.notice);
 
     LiveBoard::Parts liveParts;
     liveParts.connection = database.get();
@@ -72,7 +72,7 @@ void Station::showBoardOn(BoardTiles shownOn) {
         .analysisClicked = [this](Tile* tile) { calling->callAnalysis(tile); },
         .built = shownOn.built,
         .readInBackground = database.get(),
-        .clickRefused = reports.message,
+        .clickRefused = reports.notice,
     });
 
     CallWorkflow::Parts callParts;

@@ -35,8 +35,11 @@ struct StationSetup {
 
 // What the station has to tell the receptionist; the main window shows it. Each may be empty.
 struct StationReports {
-    // The status bar's message panel: what failed last, or empty.
+    // The status bar's message panel: what failed last, or empty; the next build clears it.
     std::function<void(const QString&)> message;
+    // A message the receptionist must read (a call refused or given back, a call that needs
+    // them): it stays on the status bar until their next click or a newer message.
+    std::function<void(const QString&)> notice;
     // Online / offline at a glance.
     std::function<void(bool online)> online;
     // Why the journal cannot be written; empty once it is again.

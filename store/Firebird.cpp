@@ -1,6 +1,7 @@
 #include "store/Firebird.h"
 
 #include "store/Connection.h"
+#include "store/FailureAdvice.h"
 
 #include <QString>
 #include <ibase.h>
@@ -47,10 +48,28 @@ Firebird::IUtil* util() {
     return instance;
 }
 
+DbFailure failureOf(const Firebird::FbException& error) {
+    if (hasCode(error, {isc_login}))
+        return DbFailure::LoginRefused;
+    if (hasCode(error, {isc_no_priv}))
+        return DbFailure::NoPermission;
+    if (hasCode(error, {isc_network_error, isc_net_connect_err}))
+        return DbFailure::ServerUnreachable;
+    if (hasCode(error, {isc_io_error, isc_io_open_err, isc_io_access_err}))
+        return DbFailure::FileNotAccessible;
+    if (hasCode(error, {isc_lock_conflict, isc_update_conflict, isc_deadlock, isc_lock_timeout}))
+        return DbFailure::LockConflict;
+    if (hasCode(error, {isc_dsql_relation_err}))
+        return DbFailure::UnknownTable;
+    if (hasCode(error, {isc_charset_not_found, isc_charset_not_installed}))
+        return DbFailure::UnknownCharacterSet;
+    return DbFailure::Other;
+}
+
 std::string message(const Firebird::FbException& error) {
     char buffer[1024];
     util()->formatStatus(buffer, sizeof buffer, error.getStatus());
-    return QString::fromUtf8(buffer).simplified().toStdString();
+    return explainedFailure(failureOf(error), QString::fromUtf8(buffer).simplified()).toStdString();
 }
 
 bool isConnectionLost(const Firebird::FbException& error) {

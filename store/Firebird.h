@@ -3,6 +3,7 @@
 // Shared pieces of our thin layer over the Firebird client library; private to store/.
 
 #include "store/DbError.h"
+#include "store/FailureAdvice.h"
 
 #include "store/FbRef.h"
 
@@ -27,8 +28,10 @@ template <class Value> Value load(const unsigned char* data) {
     return value;
 }
 
-// The client library's message for a failed call, on one line.
+// The client library's message for a failed call, on one line, after a French sentence that says
+// what to do when the failure is a common one.
 std::string message(const Firebird::FbException& error);
+DbFailure failureOf(const Firebird::FbException& error);
 // True when the failure means the link to the database is gone (server down, network cut).
 bool isConnectionLost(const Firebird::FbException& error);
 // True when another transaction changed the same row first ("update conflicts with concurrent

@@ -95,7 +95,7 @@ pids+=($!)
 
 # The main window is centred on the screen: find where it is, then click at known points of its
 # layout: the first patient tile at (150,70) in its light blue, the second analysis tile (COAG)
-# at (805,135), "2eme Ecran" at (913,350).
+# at (805,135) (its colour is read left of its text, at (745,150)), "2eme Ecran" at (913,350).
 poll 150 xdotool search --name "Laboratoire d'analyses" >"$work/window" ||
     fail "pas de fenêtre principale"
 window_origin() {
@@ -108,14 +108,21 @@ at() { echo $((origin_x + $1)) $((origin_y + $2)); }
 patient_blue=135,206,250
 poll 150 pixel_is $(at 20 60) "$patient_blue" || fail "pas de tuile patient à l'écran"
 xdotool mousemove $(at 150 70) click 1
-poll 50 pixel_is $(at 805 150) 0,255,0 || fail "la tuile d'analyse COAG ne s'affiche pas"
+poll 50 pixel_is $(at 745 150) 0,255,0 || fail "la tuile d'analyse COAG ne s'affiche pas"
 xdotool mousemove $(at 805 135) click 1
 # The call is over when the board is rebuilt: the patient selected again with HÉMATO alone.
-poll 100 pixel_is_not $(at 805 150) 0,255,0 || fail "l'appel ne finit pas"
+poll 100 pixel_is_not $(at 745 150) 0,255,0 || fail "l'appel ne finit pas"
 xdotool mousemove $(at 913 350) click 1
 number_yellow=255,242,6
 poll 50 pixel_is 640 310 "$number_yellow" || fail "l'écran public ne montre pas de numéro"
 import -window root "$work/display.png"
+# The public display carries no title for a window manager to show (Qt names an untitled window
+# after the program).
+for id in $(xdotool search --onlyvisible --class appel); do
+    names=$(xprop -id "$id" _NET_WM_NAME WM_NAME)
+    [[ $names == *Laboratoire* ]] && continue
+    ! grep -q '= "' <<<"$names" || fail "l'écran public a un titre : $(tr '\n' ' ' <<<"$names")"
+done
 
 # The number: the display's yellow pixels, against 305 drawn in the display's face. Neighbours
 # such as 306, 385 or 350 differ in more than 8 % of the pixels; the right one in about 1 %.

@@ -704,6 +704,8 @@ private slots:
                 const QString text = QString::fromUtf8(error.what());
                 QVERIFY2(text.startsWith(QStringLiteral("Pas de son")), qPrintable(text));
                 QVERIFY2(text.contains(named), qPrintable(text));
+                // The system's reason in French, not the C library's English.
+                QVERIFY2(!text.contains(QStringLiteral("No such")), qPrintable(text));
             }
         }
         QVERIFY_THROWS_EXCEPTION(

@@ -3,6 +3,7 @@
 #include "StationFixture.h"
 #include "StationTestMain.h"
 #include "board/CallWorkflow.h"
+#include "board/LiveBoard.h"
 #include "board/TileBoard.h"
 #include "platform/services/ConnectionHealth.h"
 #include "platform/widgets/TileControl.h"
@@ -10,12 +11,15 @@
 #include "store/CallsTable.h"
 #include "store/Connection.h"
 #include "store/Query.h"
+#include "ui/StationStatusBar.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -113,6 +117,8 @@ private slots:
     void callDuringABuildSelectsThePatientOnTheFinishedBoard();
     void journalThatCannotBeWrittenIsShownUntilItIsAgain_data();
     void journalThatCannotBeWrittenIsShownUntilItIsAgain();
+    void refusalsStayUntilTheNextClick_data();
+    void refusalsStayUntilTheNextClick();
 };
 
 void TestCalling::ticketNumber_data() {
@@ -265,10 +271,12 @@ void TestCalling::callWithTheDisplayClosed() {
 void TestCalling::recall() {
     TestDatabase db({QStringLiteral("calling_morning.sql")});
     StationFixture station(db);
-    // Display closed: nothing, no message.
+    // Display closed: nothing, and the receptionist is told why.
     station.recall();
     QCOMPARE(station.player.clips, noClips);
     QVERIFY(station.boxes.isEmpty());
+    QCOMPARE(station.message(), QStringLiteral("Rappel : l'écran des patients est fermé, rien "
+                                               "n'est rappelé. Ouvrez-le avec « 2eme Ecran »."));
     // Display open before any call: the placeholders.
     station.openDisplay();
     station.recall();
@@ -284,6 +292,11 @@ void TestCalling::recall() {
     QCOMPARE(station.display->shownTicket(), QStringLiteral("305"));
     QCOMPARE(station.player.clips, clips({"TADKIRA", "FA300", "WA", "FA5"}));
     QCOMPARE(station.window->station().board().rememberedPatient(), -1);
+    // The journal keeps the recall made, and none of those refused.
+    const QString journal = journalOf(db);
+    QCOMPARE(journal.count(QStringLiteral("| rappel |")), 2);
+    QVERIFY2(journal.contains(QStringLiteral("| rappel | ticket 305 | HÉMATO | rappelé")),
+             qPrintable(journal));
 }
 
 void TestCalling::recallWithAnEmptyBoardDoesNothing() {
@@ -292,6 +305,8 @@ void TestCalling::recallWithAnEmptyBoardDoesNothing() {
     station.openDisplay();
     station.recall();
     QCOMPARE(station.player.clips, noClips);
+    QCOMPARE(station.message(), QStringLiteral("Rappel : aucun patient en attente sur la liste, "
+                                               "rien n'est rappelé."));
 }
 
 void TestCalling::validateNeedsTheDisplayAndACall() {
@@ -673,6 +688,113 @@ void TestCalling::journalThatCannotBeWrittenIsShownUntilItIsAgain() {
     station.clickPatient(0);
     QVERIFY(station.clickAnalysis(QStringLiteral("BIOCHIMIE")));
     QVERIFY(indicator->isHidden());
+}
+
+void TestCalling::refusalsStayUntilTheNextClick_data() {
+    QTest::addColumn<bool>("roomSpeaks");
+    // Each: the patient and analysis clicked, and what the status bar says after. Patient 0
+    // (ticket 1) keeps a waiting analysis through all of them, so it stays selected.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("the desk's voice")
+        << false
+        << QStringList{QStringLiteral("0 HÉMATO no sound"), QStringLiteral("0 BIOCHIMIE taken"),
+                       QStringLiteral("2 COAG"), QStringLiteral("3 HÉMATO")}
+        << QStringList{QStringLiteral("Ticket 1, HÉMATO : patient NON appelé, il attend de "
+                                      "nouveau. Pas de son : le périphérique audio « hdmi » ne "
+                                      "s'ouvre pas (No such device)"),
+                       QStringLiteral("Ticket 1, BIOCHIMIE : déjà appelé par un autre poste"),
+                       QStringLiteral("Ticket « A12 » : ce n'est pas un numéro, il n'est ni "
+                                      "annoncé ni marqué servi"),
+                       QStringLiteral("L'appel n'a pas été inscrit dans le journal des appels. ")};
+    QTest::newRow("the room's voice")
+        << true << QStringList{QStringLiteral("3 HÉMATO"), QStringLiteral("0 BIOCHIMIE taken")}
+        << QStringList{QStringLiteral("Ticket 305, HÉMATO : patient NON appelé, il attend de "
+                                      "nouveau. L'écran de la salle n'en a rien su"),
+                       QStringLiteral("Ticket 1, BIOCHIMIE : déjà appelé par un autre poste")};
+}
+
+// A refused call is said on the status bar and stays there through the automatic refreshes
+// that follow it (the release, another desk's change), with the patient still selected while it
+// waits, until the receptionist's next click; the day's list keeps each, in order.
+void TestCalling::refusalsStayUntilTheNextClick() {
+    QFETCH(bool, roomSpeaks);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, messages);
+    TestDatabase db({QStringLiteral("calling_morning.sql")});
+    db.execute(store::CallsTable::definition());
+    db.execute(QStringLiteral("create exception REFUSED 'refusé'"));
+    {
+        store::Connection connection;
+        db.connect(connection);
+        connection.executeImmediate(
+            QStringLiteral("create trigger REFUSE_CALLS for TIRVO_APPELS before insert as begin "
+                           "if (new.NUM_PAS = '305') then exception REFUSED; end"));
+    }
+    std::optional<VoiceInTheRoom> settings;
+    if (roomSpeaks)
+        settings.emplace();
+    StationFixture station(db);
+    station.openDisplay();
+    auto* bar = part<StationStatusBar>(*station.window, "dxStatusBar1");
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const QStringList step = steps[i].split(u' ');
+        const int patient = step[0].toInt();
+        const QString analysis = step[1];
+        const QString visit = station.patientTiles().tile(patient)->text(tileSlot::visitCode);
+        const QString ticket = station.tickets().at(patient);
+        station.clickPatient(patient);
+        station.player.duringPlay = nullptr;
+        if (step.contains(QStringLiteral("taken")))
+            setMark(db, visit, analysis, QStringLiteral("True"));
+        if (step.contains(QStringLiteral("no"))) {
+            station.player.duringPlay = [] {
+                throw SoundDeviceError("Pas de son : le périphérique audio « hdmi » ne s'ouvre "
+                                       "pas (No such device)");
+            };
+        }
+        QVERIFY(station.clickAnalysis(analysis));
+        QVERIFY2(station.message().startsWith(messages[i]), qPrintable(station.message()));
+        const QStringList shown = station.shownAnalyses();
+        const QString said = station.message();
+        // The automatic refreshes that follow (the release, another desk's change).
+        station.window->station().live().requestRebuild();
+        station.window->station().live().requestRebuild();
+        QCOMPARE(station.message(), said);
+        QVERIFY(bar->messageLasts());
+        if (station.tickets().contains(ticket))
+            QCOMPARE(station.shownAnalyses(), shown);
+    }
+    // In order; a refusal may say more than one thing (the calls table's own failure first).
+    QStringList listed;
+    for (const MessageLog::Entry& entry : bar->messages().entries())
+        listed << entry.text;
+    qsizetype next = 0;
+    for (const QString& entry : listed)
+        if (next < messages.size() && entry.startsWith(messages[next]))
+            ++next;
+    QVERIFY2(next == messages.size(), qPrintable(listed.join(u'\n')));
+    // A click on the message lists them with their times, and leaves the message.
+    const QString last = station.message();
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->panelRect(StationStatusBar::messagePanel).center());
+    auto* list = bar->findChild<QMenu*>(QStringLiteral("messageList"));
+    QVERIFY(list);
+    QStringList entries;
+    for (const QAction* action : list->actions())
+        entries << action->text();
+    QCOMPARE(entries.size(), listed.size() + 2); // the separator, "Effacer le message"
+    QVERIFY2(
+        entries.first().contains(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d  "))),
+        qPrintable(entries.first()));
+    QVERIFY(entries[listed.size() - 1].endsWith(listed.last()));
+    QCOMPARE(entries.last(), QStringLiteral("Effacer le message"));
+    list->close();
+    QCOMPARE(station.message(), last);
+    // The receptionist acts: the message goes, the list keeps it.
+    station.clickPatient(1);
+    QCOMPARE(station.message(), QString());
+    QCOMPARE(bar->messages().entries().size(), size_t(listed.size()));
 }
 
 STATION_TEST_MAIN(TestCalling)

@@ -1,5 +1,6 @@
 #include "StationFixture.h"
 #include "app/Application.h"
+#include "board/LiveBoard.h"
 #include "platform/widgets/TileControl.h"
 #include "store/Connection.h"
 #include "store/Query.h"
@@ -234,6 +235,12 @@ void TestFaults::rowLockedByAnotherWriter() {
     QVERIFY(journalIn(db.folder())
                 .contains(QStringLiteral("| appel | ticket 1 | HÉMATO | non appelé : ligne en "
                                          "cours de modification par un autre programme")));
+    // The automatic refreshes that follow leave the message and the selection.
+    const QString said = station.message();
+    const QStringList shown = station.shownAnalyses();
+    station.window->station().live().requestRebuild();
+    QCOMPARE(station.message(), said);
+    QCOMPARE(station.shownAnalyses(), shown);
 
     // The other writer gave the row up: the call goes through.
     locker.rollback();

@@ -33,6 +33,7 @@ private slots:
     void checkReadsOnAnAttachmentOfItsOwn();
     void analysisClickDuringAnAutomaticRebuild_data();
     void analysisClickDuringAnAutomaticRebuild();
+    void patientAndAnalysisClicksThroughAutomaticRebuilds();
     void lostLinkGoesOfflineAndComesBackByItself_data();
     void lostLinkGoesOfflineAndComesBackByItself();
     void callAcrossAServerRestart_data();
@@ -307,6 +308,93 @@ void TestLive::analysisClickDuringAnAutomaticRebuild() {
     QCOMPARE(a.mark(QStringLiteral("02/03/2026001"), QStringLiteral("HÉMATO")), mark);
     QCOMPARE(a.player.clips.isEmpty(), servedElsewhereFirst);
     QCOMPARE(a.callState().lastCall.has_value(), !servedElsewhereFirst);
+}
+
+// The receptionist clicks a patient, then one of its analyses, again and again, while the board
+// rebuilds by itself under the clicks (the registration program adds a visit each time, another
+// desk serves a patient above the one clicked): every call is for the patient clicked last, found
+// by its visit wherever it moved, and a click never changes nothing without a word.
+void TestLive::patientAndAnalysisClicksThroughAutomaticRebuilds() {
+    const auto db = morningOnServer(false);
+    StationFixture a(*db);
+    LiveBoard& live = a.window->station().live();
+    const QString haemato = QStringLiteral("HÉMATO");
+    // Which clicks land in the automatic rebuild. "gone": the patient clicked was served
+    // elsewhere meanwhile. "both": the analysis clicked after the patient in the same rebuild was
+    // the column's of the patient before (ticket 1), so it is refused.
+    const QStringList rounds = {
+        QStringLiteral("patient"), QStringLiteral("analysis"), QStringLiteral("both"),
+        QStringLiteral("gone"),    QStringLiteral("patient"),  QStringLiteral("analysis"),
+        QStringLiteral("patient"), QStringLiteral("both"),     QStringLiteral("patient")};
+    // Served by another desk during the rebuilds, one by one: 007, A12, 305.
+    QStringList servedAbove = {QStringLiteral("02/03/2026002"), QStringLiteral("02/03/2026003"),
+                               QStringLiteral("02/03/2026004")};
+    int next = 50;
+    feedVisit(*db, QString::number(next));
+    live.requestRebuild();
+    for (const QString& clicks : rounds) {
+        const QString clicked = QString::number(next++);
+        // Added during the last rebuild, perhaps after it read the list.
+        if (!a.tickets().contains(clicked))
+            live.requestRebuild();
+        QVERIFY2(a.tickets().contains(clicked), qPrintable(clicked));
+        const CallState before = a.callState();
+        bool inTheRebuild = false;
+        const auto meanwhile = [&] {
+            inTheRebuild = a.window->station().board().isBuilding();
+            feedVisit(*db, QString::number(next));
+            if (!servedAbove.isEmpty())
+                db->execute(QStringLiteral("update LISTE_TIRVO set VALIDE = 'True' where "
+                                           "COD_RECH = '%1'")
+                                .arg(servedAbove.takeFirst()));
+        };
+        // Served before the rebuild reads the list, still on the board the receptionist sees.
+        if (clicks == QStringLiteral("gone"))
+            db->execute(
+                QStringLiteral("update LISTE_TIRVO set VALIDE = 'True' where NUM_PAS = '%1'")
+                    .arg(clicked));
+        if (clicks == QStringLiteral("analysis")) {
+            a.clickPatient(int(a.tickets().indexOf(clicked)));
+            QTimer::singleShot(0, [&] {
+                meanwhile();
+                QVERIFY(a.clickAnalysis(haemato));
+            });
+        } else {
+            if (clicks == QStringLiteral("both"))
+                a.clickPatient(0);
+            QTimer::singleShot(0, [&] {
+                meanwhile();
+                a.clickPatient(int(a.tickets().indexOf(clicked)));
+                if (clicks == QStringLiteral("both"))
+                    QVERIFY(a.clickAnalysis(haemato));
+            });
+        }
+        live.requestRebuild();
+        QVERIFY2(inTheRebuild, qPrintable(clicks));
+        if (clicks == QStringLiteral("gone")) {
+            QCOMPARE(a.shownAnalyses(), QStringList());
+            QCOMPARE(a.message(), QStringLiteral("Ticket %1 : n'est plus en attente après la mise "
+                                                 "à jour de la liste")
+                                      .arg(clicked));
+            QCOMPARE(a.callState().ticket, before.ticket);
+            continue;
+        }
+        if (clicks == QStringLiteral("both")) {
+            QCOMPARE(a.message(), QStringLiteral("Ticket 1, HÉMATO : cliqué pendant la mise à jour "
+                                                 "de la liste, après un autre patient ; il n'est "
+                                                 "pas appelé"));
+            QCOMPARE(a.callState().ticket, before.ticket);
+        }
+        if (clicks != QStringLiteral("analysis")) {
+            QCOMPARE(a.shownAnalyses(), QStringList{haemato});
+            QCOMPARE(a.tickets().at(a.selectedPatient()), clicked);
+            QVERIFY(a.clickAnalysis(haemato));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(a.callState().ticket, clicked, eventDeadlineMs);
+        QCOMPARE(a.mark(QStringLiteral("02/03/20269") + clicked, haemato), QStringLiteral("True"));
+    }
+    // Ticket 1 was never called.
+    QCOMPARE(a.mark(QStringLiteral("02/03/2026001"), haemato), QString());
 }
 
 void TestLive::lostLinkGoesOfflineAndComesBackByItself_data() {

@@ -2,6 +2,7 @@
 #include "StationTestMain.h"
 #include "TestDatabase.h"
 #include "board/CallWorkflow.h"
+#include "board/LiveBoard.h"
 #include "board/TileBoard.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/StatusBar.h"
@@ -41,7 +42,8 @@ private slots:
     void staysInertWhenAStepFails();
     void refreshRetriesTheStartUntilReady();
     void startTimerIsArmedForOneSecond();
-    void f9RebuildsOnlyWithoutAFocusedChild();
+    void f9RebuildsWhateverChildHasTheFocus();
+    void typedDateIsNotTheBoardsUntilApplied();
     void statusBarTexts();
     void layoutOfTheMainWindow();
     void firstShowCentresOnThePrimaryScreenWithTheDateFocused();
@@ -147,7 +149,7 @@ void TestStartup::startTimerIsArmedForOneSecond() {
     QVERIFY(window.station().stationLines().isEmpty());
 }
 
-void TestStartup::f9RebuildsOnlyWithoutAFocusedChild() {
+void TestStartup::f9RebuildsWhateverChildHasTheFocus() {
     TestDatabase db({QStringLiteral("small_morning.sql")});
     writeStationFile(db.folder(), {QStringLiteral("poste"), QStringLiteral("Accueil"),
                                    QStringLiteral(""), db.location()});
@@ -157,20 +159,43 @@ void TestStartup::f9RebuildsOnlyWithoutAFocusedChild() {
     QVERIFY(QTest::qWaitForWindowActive(&window));
     fireStartTimer(window);
     QCOMPARE(window.station().board().patientRows()->count(), 3);
-    db.execute(QStringLiteral("insert into LISTE_TIRVO values (9, '02/03/2026009', '9', 'Dupré', "
-                              "'Noémie', '2026-03-02', null, 'F', null, 1, 'COAG', 2)"));
+    // The focus where the receptionist leaves it: the date field (as after the start), the
+    // refresh button, nowhere.
+    QWidget* const focused[] = {part<DateEdit>(window, "cxDateEdit2")->editor(),
+                                part<QPushButton>(window, "cxButton3"), &window};
+    int rows = 3;
+    for (QWidget* widget : focused) {
+        db.execute(QStringLiteral("insert into LISTE_TIRVO values (%1, '02/03/20260%1', '%1', "
+                                  "'Dupré', 'Noémie', '2026-03-02', null, 'F', null, 1, 'COAG', 2)")
+                       .arg(10 + rows));
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_F9);
+        QCOMPARE(window.station().board().patientRows()->count(), ++rows);
+    }
+}
 
-    // Right after start the date field holds the focus and keeps F9 to itself.
-    part<DateEdit>(window, "cxDateEdit2")->setFocus();
-    QTest::keyClick(part<DateEdit>(window, "cxDateEdit2")->editor(), Qt::Key_F9);
+// A date typed in the field (Return included) is not the board's until the calendar, the refresh
+// button or F9 applies it: the automatic rebuilds in between follow the date applied last.
+void TestStartup::typedDateIsNotTheBoardsUntilApplied() {
+    TestDatabase db({QStringLiteral("small_morning.sql")});
+    writeStationFile(db.folder(), {QStringLiteral("poste"), QStringLiteral("Accueil"),
+                                   QStringLiteral(""), db.specification()});
+    TLISTE_TIRVO window(environmentIn(db.folder()));
+    ExceptionRoute route(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    fireStartTimer(window);
     QCOMPARE(window.station().board().patientRows()->count(), 3);
-    part<QPushButton>(window, "cxButton3")->setFocus();
-    QTest::keyClick(part<QPushButton>(window, "cxButton3"), Qt::Key_F9);
+    auto* field = part<DateEdit>(window, "cxDateEdit2");
+    field->editor()->setFocus();
+    field->editor()->selectAll();
+    QTest::keyClicks(field->editor(), QStringLiteral("12122026"));
+    QTest::keyClick(field->editor(), Qt::Key_Return);
+    QCOMPARE(field->date(), QDate(2026, 12, 12));
+    window.station().live().requestRebuild();
     QCOMPARE(window.station().board().patientRows()->count(), 3);
-
-    window.focusWidget()->clearFocus();
-    QTest::keyClick(&window, Qt::Key_F9, Qt::ShiftModifier);
-    QCOMPARE(window.station().board().patientRows()->count(), 4);
+    QTest::keyClick(field->editor(), Qt::Key_F9);
+    QCOMPARE(window.station().board().patientRows()->count(), 0);
 }
 
 void TestStartup::statusBarTexts() {

@@ -11,6 +11,7 @@
 #include "store/ChangeTrigger.h"
 #include "store/Connection.h"
 #include "store/DbError.h"
+#include "store/FailureAdvice.h"
 #include "store/Query.h"
 
 #include <QDir>
@@ -211,6 +212,12 @@ void TestStationUser::userCannotDoMore() {
     } catch (const store::DbError& error) {
         QVERIFY2(QString::fromUtf8(error.what()).contains(refusal, Qt::CaseInsensitive),
                  error.what());
+        // Said in French first, the server's own text kept after it.
+        if (refusal == QStringLiteral("no permission"))
+            QVERIFY2(QString::fromUtf8(error.what())
+                         .contains(store::adviceFor(store::DbFailure::NoPermission) +
+                                   QStringLiteral(" [Message de Firebird : ")),
+                     error.what());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "store/CallListStatements.h"
 #include "store/Connection.h"
 #include "store/DbError.h"
+#include "store/FailureAdvice.h"
 #include "store/Query.h"
 
 #include <QTest>
@@ -20,6 +21,8 @@ private slots:
     void wrongPasswordIsRefused();
     void statementAfterALostLinkReconnects();
     void updateConflictIsRetried();
+    void commonFailuresSayWhatToDo_data();
+    void commonFailuresSayWhatToDo();
 };
 
 namespace {
@@ -133,6 +136,80 @@ void TestStoreServer::updateConflictIsRetried() {
     }
     other.join();
     QCOMPARE(changedRows, 1);
+}
+
+void TestStoreServer::commonFailuresSayWhatToDo_data() {
+    QTest::addColumn<QString>("database"); // %1: the test database; empty: the test database
+    QTest::addColumn<QString>("password"); // empty: the right one
+    QTest::addColumn<QString>("sql");      // run once connected; empty: none
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("library"); // a part of the library's own text, kept after
+    QTest::newRow("login refused")
+        << ""
+        << "not-the-password"
+        << "" << int(DbFailure::LoginRefused) << "user name and password";
+    QTest::newRow("server unreachable")
+        << "127.0.0.1/1:/tmp/x.fdb"
+        << ""
+        << "" << int(DbFailure::ServerUnreachable) << "network request";
+    QTest::newRow("file not found") << "127.0.0.1:/nowhere/at/all.fdb"
+                                    << ""
+                                    << "" << int(DbFailure::FileNotAccessible) << "I/O error";
+    QTest::newRow("table unknown")
+        << ""
+        << ""
+        << "select X from NO_SUCH_TABLE" << int(DbFailure::UnknownTable) << "Table unknown";
+    QTest::newRow("character set not defined")
+        << ""
+        << ""
+        << "select cast('a' as varchar(3) character set NO_SUCH_SET) from rdb$database"
+        << int(DbFailure::UnknownCharacterSet) << "NO_SUCH_SET";
+    QTest::newRow("lock conflict") << ""
+                                   << ""
+                                   << "update LISTE_TIRVO set VALIDE = 'True' where NUM_TIRVO = 1"
+                                   << int(DbFailure::LockConflict) << "conflict";
+}
+
+// The failures a lab meets most are said in French with what to do; the library's own text
+// follows, marked, for support.
+void TestStoreServer::commonFailuresSayWhatToDo() {
+    QFETCH(QString, database);
+    QFETCH(QString, password);
+    QFETCH(QString, sql);
+    QFETCH(int, failure);
+    QFETCH(QString, library);
+    TestDatabase db({QStringLiteral("small_morning.sql")}, true);
+    // The lock conflict: another writer holds the row, and this one does not wait for it.
+    std::promise<void> changed;
+    std::thread holder;
+    const QByteArray held = sql.toUtf8();
+    if (DbFailure(failure) == DbFailure::LockConflict) {
+        holder = std::thread(concurrentUpdate, db.specification(), held.constData(), &changed);
+        changed.get_future().wait();
+        sql = QStringLiteral("update LISTE_TIRVO set VALIDE = 'X' where NUM_TIRVO = 1");
+    }
+    Connection connection;
+    connection.setDatabase(database.isEmpty() ? db.specification() : database);
+    const QByteArray saved = qgetenv("ISC_PASSWORD");
+    if (!password.isEmpty()) {
+        qunsetenv("ISC_PASSWORD");
+        connection.setPassword(password);
+    }
+    QString text;
+    try {
+        connection.open();
+        if (!sql.isEmpty())
+            connection.executeImmediate(sql);
+    } catch (const DbError& error) {
+        text = QString::fromUtf8(error.what());
+    }
+    qputenv("ISC_PASSWORD", saved);
+    if (holder.joinable())
+        holder.join();
+    const QString advice = adviceFor(DbFailure(failure));
+    QVERIFY(!advice.isEmpty());
+    QVERIFY2(text.contains(advice + QStringLiteral(" [Message de Firebird : ")), qPrintable(text));
+    QVERIFY2(text.contains(library), qPrintable(text));
 }
 
 STATION_TEST_MAIN(TestStoreServer)

@@ -86,6 +86,8 @@ private slots:
     void textPlacement();
     void analysisTypeFitsItsTile_data();
     void analysisTypeFitsItsTile();
+    void cornerTextsNeverOverlap_data();
+    void cornerTextsNeverOverlap();
     void scrolling();
     void screenMatchesFullPaintWhileGrowing();
 };
@@ -474,6 +476,62 @@ void TestTileControl::analysisTypeFitsItsTile() {
         QFont larger = slot.drawn->font;
         larger.setPointSize(points + 1);
         QVERIFY(QFontMetrics(larger).horizontalAdvance(type) > 132);
+    }
+}
+
+void TestTileControl::cornerTextsNeverOverlap_data() {
+    QTest::addColumn<QString>("ticket");
+    QTest::addColumn<QString>("visit");
+    QTest::newRow("as usual") << "12"
+                              << "12/12/2026002";
+    QTest::newRow("four digits, eleven characters") << "1234"
+                                                    << "V0000000001";
+    QTest::newRow("both long") << "123456"
+                               << "02/03/2026A00XYZ";
+    QTest::newRow("a long ticket") << "12345678901"
+                                   << "001";
+}
+
+// The ticket and the visit code share the top row of an analysis tile: whatever their lengths,
+// they are fitted (shrunk, then broken) into parts of it and never run into each other.
+void TestTileControl::cornerTextsNeverOverlap() {
+    QFETCH(QString, ticket);
+    QFETCH(QString, visit);
+    registerStationFonts();
+    TileControl area;
+    area.setFont(pixelFont(QStringLiteral("Arabic Transparent"), 16, true));
+    area.setItemSize(QSize(140, 63));
+    area.resize(141, 70);
+    Tile* tile = area.addTile(area.addGroup());
+    tile->setGradientBeginColor(Qt::white);
+    tile->setGradientEndColor(Qt::white);
+    tile->setText(tileSlot::ticket, ticket);
+    tile->setTextColor(tileSlot::ticket, Qt::blue);
+    tile->setText(tileSlot::visitCode, visit);
+    tile->setTextColor(tileSlot::visitCode, Qt::red);
+    tile->setTextPlacement(tileSlot::visitCode, TilePlacement::TopRight);
+    tile->setTextShrinkToFit(tileSlot::ticket, 6);
+    tile->setTextShrinkToFit(tileSlot::visitCode, 6);
+
+    const QImage image = area.grab().toImage();
+    QRect blue;
+    QRect red;
+    for (int y = 0; y < 63; ++y)
+        for (int x = 0; x < 140; ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.blue() - pixel.red() > 60)
+                blue |= QRect(x, y, 1, 1);
+            else if (pixel.red() - pixel.blue() > 60)
+                red |= QRect(x, y, 1, 1);
+        }
+    QVERIFY(!blue.isNull() && !red.isNull());
+    QVERIFY2(
+        blue.right() < red.left(),
+        qPrintable(
+            QStringLiteral("ticket to x %1, visit from %2").arg(blue.right()).arg(red.left())));
+    for (const int slot : {tileSlot::ticket, tileSlot::visitCode}) {
+        QVERIFY(tile->textSlot(slot).drawn);
+        QVERIFY(!tile->textSlot(slot).drawn->text.contains(u'…'));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/DigitalClock.h"
+#include "platform/widgets/EmptyTitle.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/WindowLook.h"
 
@@ -65,6 +66,7 @@ void fill(QWidget* panel, QWidget* child) {
 
 TFAfficher_Numero::TFAfficher_Numero(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QString());
+    keepTitleEmpty(this);
     setFont(pixelFont(QStringLiteral("Tahoma"), 11));
     fillBackground(this, winColor(colors::windowTeal));
     resize(1023, 623);

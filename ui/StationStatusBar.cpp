@@ -5,6 +5,8 @@
 #include "platform/widgets/WindowLook.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <algorithm>
 
 StationStatusBar::StationStatusBar(QWidget* parent) : StatusBar(parent) {
@@ -39,6 +41,53 @@ StationStatusBar::StationStatusBar(QWidget* parent) : StatusBar(parent) {
     journalIndicator->hide();
 }
 
+void StationStatusBar::putMessage(const QString& text, bool lasts) {
+    setPanelText(messagePanel, text);
+    lasting = lasts && !text.isEmpty();
+    log.add(QDateTime::currentDateTime(), text);
+}
+
+void StationStatusBar::showMessage(const QString& text) {
+    if (text.isEmpty() && lasting)
+        return;
+    putMessage(text, false);
+}
+
+void StationStatusBar::showLastingMessage(const QString& text) {
+    putMessage(text, true);
+}
+
+void StationStatusBar::dismissMessage() {
+    putMessage(QString(), false);
+}
+
+void StationStatusBar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && panelAt(event->position().toPoint()) == messagePanel) {
+        showMessageList();
+        event->accept();
+        return;
+    }
+    StatusBar::mousePressEvent(event);
+}
+
+void StationStatusBar::showMessageList() {
+    auto* list = new QMenu(this);
+    list->setObjectName(QStringLiteral("messageList"));
+    list->setAttribute(Qt::WA_DeleteOnClose);
+    if (log.entries().empty())
+        list->addAction(QStringLiteral("Aucun message aujourd'hui"))->setEnabled(false);
+    for (const MessageLog::Entry& entry : log.entries())
+        list->addAction(entry.at.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") +
+                        entry.text);
+    list->addSeparator();
+    QAction* dismiss = list->addAction(QStringLiteral("Effacer le message"));
+    dismiss->setEnabled(!message().isEmpty());
+    connect(dismiss, &QAction::triggered, this, &StationStatusBar::dismissMessage);
+    // Above the bar, from the message panel's left edge.
+    const QPoint corner = mapToGlobal(panelRect(messagePanel).topLeft());
+    list->popup(corner - QPoint(0, list->sizeHint().height()));
+}
+
 void StationStatusBar::showOnline(bool online) {
     onlineIndicator->setText(online ? QStringLiteral("● En ligne")
                                     : QStringLiteral("● Hors ligne"));
@@ -51,6 +100,9 @@ void StationStatusBar::showOnline(bool online) {
 }
 
 void StationStatusBar::showJournalFailure(const QString& failure) {
+    if (!failure.isEmpty() && journalIndicator->isHidden())
+        log.add(QDateTime::currentDateTime(),
+                QStringLiteral("Journal des appels non écrit : ") + failure);
     // The whole text is the tooltip; the label shows as much of it as fits.
     journalIndicator->setToolTip(failure.isEmpty()
                                      ? QString()

@@ -19,6 +19,7 @@
 #include "ui/StatisticsWindow.h"
 #include "ui/uF_liste_patient.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -26,8 +27,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QThread>
 #include <QTimer>
@@ -47,6 +50,7 @@ TLISTE_TIRVO::TLISTE_TIRVO(StationEnvironment environment) : env(std::move(envir
         };
     StationReports reports;
     reports.message = [this](const QString& text) { dxStatusBar1->showMessage(text); };
+    reports.notice = [this](const QString& text) { dxStatusBar1->showLastingMessage(text); };
     reports.online = [this](bool online) { dxStatusBar1->showOnline(online); };
     reports.journalState = [this](const QString& failure) {
         dxStatusBar1->showJournalFailure(failure);
@@ -56,11 +60,12 @@ TLISTE_TIRVO::TLISTE_TIRVO(StationEnvironment environment) : env(std::move(envir
         dxStatusBar1->setPanelText(StationStatusBar::stationNamePanel, stationName);
         dxStatusBar1->setPanelText(StationStatusBar::addressPanel, localIPv4Address());
         cxDateEdit2->setDate(env.today());
+        confirmedDate = cxDateEdit2->value();
     };
     session = std::make_unique<Station>(
         StationSetup{env.workingFolder, env.today, env.player, env.journalFolder, env.settingsFile},
         reports);
-    session->showBoardOn({Categories, Groupe1, Liste_ANA, [this] { return cxDateEdit2->value(); },
+    session->showBoardOn({Categories, Groupe1, Liste_ANA, [this] { return confirmedDate; },
                           [this] { dxStatusBar1->showMessage(QString()); }});
     // Options: the "Réglages" dialog; with the day's statistics, on the logo's menu and a
     // shortcut each.
@@ -72,6 +77,17 @@ TLISTE_TIRVO::TLISTE_TIRVO(StationEnvironment environment) : env(std::move(envir
                      {QStringLiteral("Statistiques…"), QKeySequence(QStringLiteral("Ctrl+Alt+S")),
                       [this] { openStatistics(); }}});
 
+    // Whatever child has the focus, as the refresh button's caption promises.
+    auto* refreshKey = new QShortcut(QKeySequence(Qt::Key_F9), this);
+    refreshKey->setContext(Qt::WindowShortcut);
+    connect(refreshKey, &QShortcut::activated, this,
+            [this] { FormKeyDown(Qt::Key_F9, Qt::NoModifier); });
+    // The receptionist's next click is their answer to a lasting message: on a tile, or on a
+    // button (with the mouse or the keyboard).
+    QCoreApplication::instance()->installEventFilter(this);
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        connect(button, &QAbstractButton::pressed, dxStatusBar1, &StationStatusBar::dismissMessage);
+
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
@@ -82,6 +98,7 @@ TLISTE_TIRVO::TLISTE_TIRVO(StationEnvironment environment) : env(std::move(envir
 }
 
 TLISTE_TIRVO::~TLISTE_TIRVO() {
+    QCoreApplication::instance()->removeEventFilter(this);
     // The statistics window runs its statements on the station's connection: it goes first, not
     // with the children after the station is gone.
     delete findChild<StatisticsWindow*>();
@@ -142,17 +159,25 @@ void TLISTE_TIRVO::Timer1Timer() {
 void TLISTE_TIRVO::AppException(QObject*, const std::exception& E) {
     const QString text = QString::fromUtf8(E.what());
     session->failureSeen();
-    dxStatusBar1->showMessage(text);
+    if (dynamic_cast<const CallRefused*>(&E))
+        dxStatusBar1->showLastingMessage(text);
+    else
+        dxStatusBar1->showMessage(text);
     std::fprintf(stderr, "appel: %s\n", text.toLocal8Bit().constData());
 }
 
-void TLISTE_TIRVO::keyPressEvent(QKeyEvent* event) {
-    // Without key preview the window sees a key only when no child holds the focus; Qt would also
-    // pass on keys a focused child ignores, which must not rebuild the board.
-    QWidget* focused = focusWidget();
-    if (!focused || focused == this)
-        FormKeyDown(event->key(), event->modifiers());
-    QWidget::keyPressEvent(event);
+bool TLISTE_TIRVO::eventFilter(QObject* watched, QEvent* event) {
+    // Pressed, not released: the click's own handler may put a new message there.
+    if (event->type() == QEvent::MouseButtonPress && dxStatusBar1->messageLasts()) {
+        // A press on the status bar opens the list of messages; one the bar ignores reaches the
+        // window too.
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        const QPoint at = static_cast<const QMouseEvent*>(event)->globalPosition().toPoint();
+        if (widget && widget->window() == this &&
+            !dxStatusBar1->rect().contains(dxStatusBar1->mapFromGlobal(at)))
+            dxStatusBar1->dismissMessage();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TLISTE_TIRVO::FormKeyDown(int Key, Qt::KeyboardModifiers) {
@@ -171,6 +196,8 @@ void TLISTE_TIRVO::cxButton1Click() {
 }
 
 void TLISTE_TIRVO::cxButton3Click() {
+    // The date in the field is the board's from now on; until then the field is only being typed.
+    confirmedDate = cxDateEdit2->value();
     session->refresh();
 }
 

@@ -3,6 +3,7 @@
 #include "station/Station.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QWidget>
 #include <exception>
@@ -63,7 +64,7 @@ public:
     void Timer1Timer();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -78,7 +79,7 @@ private:
 
     // The creation handler: the splash, the lab's font, the start timer.
     void ForcatmCreate();
-    // F9: the refresh.
+    // F9 (a shortcut of the whole window): the refresh.
     void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
     // "Quitter": closes the window and ends the program.
     void cxButton1Click();
@@ -127,5 +128,8 @@ private:
     std::unique_ptr<Station> session;
     std::unique_ptr<TSplash> splash;
     StationOptions* options = nullptr; // a child of this window
+    // The working date the board follows: the one the calendar, the refresh button or F9 last
+    // applied, never a date still being typed.
+    QDateTime confirmedDate;
     bool centredOnce = false;
 };

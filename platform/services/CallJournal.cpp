@@ -1,5 +1,7 @@
 #include "platform/services/CallJournal.h"
 
+#include "platform/services/SystemErrorText.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -41,7 +43,7 @@ QString reasonOf(int error) {
     case ELOOP:
         return QStringLiteral("un lien symbolique est à sa place, refusé");
     default:
-        return QString::fromLocal8Bit(std::strerror(error));
+        return systemErrorText(error);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/services/WavePlayer.h"
 
+#include "platform/services/SystemErrorText.h"
+
 #include <alsa/asoundlib.h>
 #include <cstdint>
 #include <cstring>
@@ -121,9 +123,13 @@ void AlsaWavePlayer::useDevice(const QString& name) {
 }
 
 void AlsaWavePlayer::fail(const char* what, int alsaError) {
+    // ALSA's own codes start far above the system's; its texts are English.
+    const QString why = -alsaError < SND_ERROR_BEGIN
+                            ? systemErrorText(-alsaError)
+                            : QStringLiteral("erreur ALSA : %1")
+                                  .arg(QString::fromLocal8Bit(snd_strerror(alsaError)));
     throw SoundDeviceError(QStringLiteral("Pas de son : le périphérique audio « %1 » %2 (%3)")
-                               .arg(deviceName, QString::fromUtf8(what),
-                                    QString::fromLocal8Bit(snd_strerror(alsaError)))
+                               .arg(deviceName, QString::fromUtf8(what), why)
                                .toStdString());
 }
 

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <utility>
@@ -95,7 +96,9 @@ private:
     void measureText(const TileText& text, int width) const;
     QSize measured(const TileText& text, QRect inner) const;
     void paintText(QPainter& painter, const Tile& tile, const TileText& text, QRect area,
-                   QRect tileRect) const;
+                   QRect clip) const;
+    // Where each text of a tile is fitted, in the tile's inner rectangle.
+    std::array<QRect, Tile::TextCount> textAreas(const Tile& tile, QRect inner) const;
     void paintScrollButton(QPainter& painter, QRect rect, bool up) const;
     void repeatScroll();
 

@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
+#include <array>
 
 namespace {
 
@@ -40,6 +41,10 @@ QRect placeBlock(QSize size, const QRect& inner, TilePlacement placement) {
 
 int placementRow(const TileText& text) {
     return static_cast<int>(text.placement) / 3; // top, middle, bottom
+}
+
+int placementColumn(const TileText& text) {
+    return static_cast<int>(text.placement) % 3; // left, centre, right
 }
 
 // The lines of a fitted text line up as its block sits in the tile: a type broken in two under
@@ -88,22 +93,58 @@ void TileControl::paintEvent(QPaintEvent* event) {
         paintScrollButton(painter, down, false);
 }
 
+std::array<QRect, Tile::TextCount> TileControl::textAreas(const Tile& tile, QRect inner) const {
+    std::array<QRect, Tile::TextCount> areas;
+    areas.fill(inner);
+    // Two texts at the two ends of one row share its width: when they do not fit side by side,
+    // each gets a part in proportion to its own width and is fitted into it (shrunk when it
+    // shrinks, else cut at its edge), so that they never run into each other.
+    const auto& texts = tile.m_texts;
+    for (size_t left = 0; left < texts.size(); ++left) {
+        if (texts[left].value.isEmpty() || placementColumn(texts[left]) != 0)
+            continue;
+        for (size_t right = 0; right < texts.size(); ++right) {
+            if (texts[right].value.isEmpty() || placementColumn(texts[right]) != 2 ||
+                placementRow(texts[right]) != placementRow(texts[left]))
+                continue;
+            const int leftWidth = measured(texts[left], inner).width();
+            const int rightWidth = measured(texts[right], inner).width();
+            const int room = inner.width() - TextMarginX;
+            if (leftWidth + rightWidth <= room)
+                continue;
+            const int leftPart = std::max(1, room * leftWidth / (leftWidth + rightWidth));
+            areas[left].setWidth(leftPart);
+            areas[right].setLeft(inner.right() + 1 - std::max(1, room - leftPart));
+        }
+    }
+    return areas;
+}
+
 void TileControl::paintTile(QPainter& painter, const Tile& tile, QRect rect) const {
     fill(painter, rect, rect, tile.gradientBeginColor(), tile.gradientEndColor());
     const QRect inner = rect.adjusted(TextMarginX, TextMarginY, -TextMarginX, -TextMarginY);
+    const std::array<QRect, Tile::TextCount> areas = textAreas(tile, inner);
     // A text that fits itself to the tile is centred in the room under the texts at the top, when
     // it fits there, so that a type on two lines does not run into the visit code.
     QRect underTop = inner;
-    for (const TileText& text : tile.m_texts) {
+    for (size_t i = 0; i < tile.m_texts.size(); ++i) {
+        const TileText& text = tile.m_texts[i];
         if (!text.value.isEmpty() && placementRow(text) == 0)
-            underTop.setTop(std::max(underTop.top(), inner.top() + measured(text, inner).height()));
+            underTop.setTop(
+                std::max(underTop.top(), inner.top() + measured(text, areas[i]).height()));
     }
-    for (const TileText& text : tile.m_texts) {
+    for (size_t i = 0; i < tile.m_texts.size(); ++i) {
+        const TileText& text = tile.m_texts[i];
         if (text.value.isEmpty())
             continue;
         const bool clearOfTop = text.smallestPointSize > 0 && placementRow(text) == 1 &&
                                 measured(text, inner).height() <= underTop.height();
-        paintText(painter, tile, text, clearOfTop ? underTop : inner, rect);
+        QRect area = clearOfTop ? underTop : areas[i];
+        // A text given part of a row is cut at that part's edge, not at the tile's.
+        const QRect clip = area.width() < inner.width()
+                               ? QRect(area.left(), rect.top(), area.width(), rect.height())
+                               : rect;
+        paintText(painter, tile, text, area, clip);
     }
     if (&tile == m_focusedTile) {
         painter.setBrush(Qt::NoBrush);
@@ -117,7 +158,8 @@ void TileControl::paintTile(QPainter& painter, const Tile& tile, QRect rect) con
 void TileControl::measureText(const TileText& text, int width) const {
     QFont font = textFont(text);
     QString shown = text.value;
-    if (text.smallestPointSize > 0) {
+    // A text that fits as it is keeps its own font: only a text too wide is fitted.
+    if (text.smallestPointSize > 0 && QFontMetrics(font).horizontalAdvance(shown) > width) {
         if (font.pointSize() <= 0)
             font.setPointSize(qRound(QFontInfo(font).pointSizeF()));
         const FittedText fitted = fitText(text.value, font, width, text.smallestPointSize);
@@ -137,18 +179,18 @@ QSize TileControl::measured(const TileText& text, QRect inner) const {
 }
 
 void TileControl::paintText(QPainter& painter, const Tile& tile, const TileText& text, QRect area,
-                            QRect tileRect) const {
+                            QRect clip) const {
     const int flags = textFlags(text);
     const QRect block = placeBlock(measured(text, area), area, text.placement);
     painter.setFont(text.drawn->font);
     painter.setPen(textColor(tile, text));
-    if (tileRect.contains(block)) {
+    if (clip.contains(block)) {
         painter.drawText(block, flags, text.drawn->text);
         return;
     }
     // Text too big for its tile stays inside the tile.
     painter.save();
-    painter.setClipRect(tileRect, Qt::IntersectClip);
+    painter.setClipRect(clip, Qt::IntersectClip);
     painter.drawText(block, flags | Qt::TextDontClip, text.drawn->text);
     painter.restore();
 }

@@ -96,7 +96,7 @@ const char* const help =
     "  create-calls <base>        ajoute la table des appels (statistiques)\n"
     "  drop-calls <base>          supprime la table des appels\n"
     "  trigger-install <base>     installe le déclencheur qui avertit les postes\n"
-    "  trigger-remove <base>      retire ce déclencheur\n"
+    "  trigger-remove <base>      retire ce déclencheur et celui de la table des appels\n"
     "  create-station-user <base> NOM\n"
     "                             crée l'utilisateur Firebird d'un poste, qui ne peut que lire "
     "la liste d'appel,\n"
@@ -117,6 +117,9 @@ std::variant<Request, int> parseRequest(const QStringList& arguments) {
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("affiche cette aide"));
     parser.addOption(helpOption);
+    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
+                                           QStringLiteral("affiche la version"));
+    parser.addOption(versionOption);
     parser.addPositionalArgument(QStringLiteral("commande"),
                                  QStringLiteral("create, create-calls, drop-calls, "
                                                 "trigger-install, trigger-remove, "
@@ -138,6 +141,10 @@ std::variant<Request, int> parseRequest(const QStringList& arguments) {
     parser.process(arguments);
     if (parser.isSet(helpOption)) {
         std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()), STATION_VERSION);
         return 0;
     }
 
