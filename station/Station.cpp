@@ -91,6 +91,9 @@ void Station::showBoardOn(BoardTiles shownOn) {
     callParts.callsTable = callRecords.get();
     callParts.currentStation = [this] { return name; };
     callParts.informationBox = reports.informationBox;
+    callParts.room = [this] { return options->settings().room; };
+    callParts.message = reports.message;
+    callParts.roomState = reports.roomState;
     calling = std::make_unique<CallWorkflow>(callParts);
 
     const std::function<QDateTime()> workingDate = shownOn.workingDate;

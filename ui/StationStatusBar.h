@@ -21,6 +21,9 @@ public:
     void showOnline(bool online);
     // failure: why the journal of calls cannot be written; empty once it is again.
     void showJournalFailure(const QString& failure);
+    // « Salle : … » left of the other indicators; empty: hidden.
+    void showRoomState(const QString& text);
+    QString roomState() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -33,4 +36,6 @@ private:
     // The journal of calls cannot be written, left of the online indicator while it lasts; it
     // stays until a line is written again (the message panel is cleared by every rebuild).
     QLabel* journalIndicator = nullptr;
+    // The waiting room's state, for a station that leaves its voice to it.
+    QLabel* roomIndicator = nullptr;
 };
