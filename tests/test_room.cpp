@@ -719,6 +719,53 @@ private slots:
         QVERIFY(takeCapture() == announcementsOf(heard));
     }
 
+    // Two rooms on one database: a call named for a room is spoken there only, one for any room
+    // by exactly one of them; a desk that names a room is refused while that room is away.
+    void twoRoomsRoutedByName() {
+        writeSettings("[announce]\nwhere=room\nroom=Salle B\n");
+        const auto db = databaseWithCalls({QStringLiteral("calling_morning.sql")});
+        const QString hemato = QStringLiteral("HÉMATO");
+        takeCapture();
+        RoomSetup a;
+        a.rules.name = QStringLiteral("Salle A");
+        RoomSetup b;
+        b.rules.name = QStringLiteral("Salle B");
+        Room roomA(db->specification(), a);
+        StationFixture station(*db);
+        station.clickPatient(0);
+        QVERIFY(station.clickAnalysis(hemato));
+        QVERIFY2(station.message().contains(QStringLiteral("« Salle B » n'est pas en ligne")),
+                 qPrintable(station.message()));
+        QCOMPARE(station.mark(QStringLiteral("02/03/2026001"), hemato), QString());
+
+        Room roomB(db->specification(), b);
+        QVERIFY(station.clickAnalysis(hemato));
+        QTRY_COMPARE_WITH_TIMEOUT(roomB.spoken, QStringList{QStringLiteral("1")}, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            journalOf(*db).contains(QStringLiteral("servi (annoncé en salle)")), 5000);
+        const QString forA = QStringLiteral(", SALLE, VOIX");
+        writeCalls(
+            *db,
+            {{QStringLiteral("Accueil 2"), QStringLiteral("31"), hemato, QStringLiteral("APPEL"),
+              QString(), QString(), forA, QStringLiteral(", 'Salle A', 'SALLE'")},
+             {QStringLiteral("Accueil 2"), QStringLiteral("32"), hemato, QStringLiteral("APPEL"),
+              QString(), QString(), forA, QStringLiteral(", 'Salle B', 'SALLE'")},
+             {QStringLiteral("Accueil 2"), QStringLiteral("33"), hemato, QStringLiteral("APPEL"),
+              QString(), QString(), QStringLiteral(", VOIX"), QStringLiteral(", 'SALLE'")}});
+        QTRY_COMPARE_WITH_TIMEOUT(roomA.spoken.size() + roomB.spoken.size(), 4, 15000);
+        QTest::qWait(500);
+        QCOMPARE(roomA.spoken.size() + roomB.spoken.size(), 4);
+        QVERIFY(roomA.spoken.contains(QStringLiteral("31")));
+        QVERIFY(roomB.spoken.contains(QStringLiteral("32")));
+        QCOMPARE(
+            roomA.spoken.count(QStringLiteral("33")) + roomB.spoken.count(QStringLiteral("33")), 1);
+        // Each room lists what the other said.
+        QVERIFY(roomA.recentTickets().contains(QStringLiteral("32")));
+        QVERIFY(roomB.recentTickets().contains(QStringLiteral("31")));
+        // Both rooms play on the one captured device: all four announcements, nothing more.
+        QCOMPARE(takeCapture().size(), announcementsOf({1, 31, 32, 33}).size());
+    }
+
     // Not a check: the room after three desks' calls, for the installation guide
     // (docs/images/salle-attente.png).
     void saveScreenshot() {
