@@ -21,6 +21,23 @@ const char* const oldTable =
     "pas dire aux postes ce qu'il a annoncé. Mettez-la à jour avec « appel-calllist create-calls "
     "<base> » (les appels sont conservés).";
 
+// What a failed connection means, in French, before the server's own words.
+QString inFrench(const QString& error) {
+    const struct {
+        const char* said;
+        const char* meaning;
+    } known[] = {
+        {"user name and password are not defined", "compte ou mot de passe refusé"},
+        {"Unable to complete network request", "serveur injoignable"},
+        {"I/O error", "base de données introuvable"},
+        {"is not a valid database", "base de données introuvable"},
+    };
+    for (const auto& reason : known)
+        if (error.contains(QLatin1String(reason.said)))
+            return QStringLiteral("Raison : %1. %2").arg(QString::fromUtf8(reason.meaning), error);
+    return error;
+}
+
 } // namespace
 
 CallFollower::CallFollower(store::Connection& database, QObject* parent, CallSelection::Rules rules)
@@ -47,7 +64,7 @@ void CallFollower::showOffline() {
     QString message = QStringLiteral("Hors ligne depuis %1, nouvelle tentative…")
                           .arg(health.offlineSince().time().toString(QStringLiteral("HH:mm:ss")));
     if (!reason.isEmpty())
-        message += u' ' + reason;
+        message += u' ' + inFrench(reason);
     setState(State::Offline, message);
 }
 

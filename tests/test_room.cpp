@@ -701,6 +701,9 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(
                 salle.window.shownNotice().contains(QStringLiteral("Connexion impossible")), 10000);
             QVERIFY(salle.window.shownNotice().startsWith(QStringLiteral("Hors ligne depuis")));
+            QVERIFY2(salle.window.shownNotice().contains(
+                         QStringLiteral("Raison : compte ou mot de passe refusé.")),
+                     qPrintable(salle.window.shownNotice()));
             break;
         }
         case Trial::TicketItCannotSay: {
