@@ -36,7 +36,7 @@ public:
     };
 
     CallSelection() = default;
-    explicit CallSelection(Rules rules) : rules(std::move(rules)) {}
+    explicit CallSelection(Rules chosen) : rules(std::move(chosen)) {}
 
     // The moment the next read starts from; before the first read, the start of `today`.
     QDateTime readFrom(QDate today) const;

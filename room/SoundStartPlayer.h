@@ -11,7 +11,7 @@ namespace room {
 // play. Runs on the voice's thread.
 class SoundStartPlayer final : public WavePlayer {
 public:
-    explicit SoundStartPlayer(WavePlayer& player) : player(player) {}
+    explicit SoundStartPlayer(WavePlayer& inner) : player(inner) {}
 
     void setStartReport(std::function<void()> report) { started = std::move(report); }
 
