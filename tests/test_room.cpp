@@ -722,6 +722,42 @@ private slots:
         QVERIFY(takeCapture() == announcementsOf(heard));
     }
 
+    // Three desks leave their voice to one room and call in quick succession: every call is
+    // announced once, in the order of the clicks, and each counts as served once it started.
+    void threeDesksMorning() {
+        writeSettings("[announce]\nwhere=room\n");
+        const auto db = databaseWithCalls({QStringLiteral("calling_morning.sql")});
+        takeCapture();
+        Room room(db->specification());
+        StationFixture a(*db);
+        StationFixture b(*db);
+        StationFixture c(*db);
+        const struct {
+            StationFixture* desk;
+            const char* ticket;
+            const char* analysis;
+        } clicks[] = {{&a, "1", "HÉMATO"},
+                      {&b, "007", "SÉROLOGIE"},
+                      {&c, "305", "HÉMATO"},
+                      {&a, "1", "BIOCHIMIE"}};
+        for (const auto& click : clicks) {
+            const int patient = click.desk->tickets().indexOf(QString::fromUtf8(click.ticket));
+            QVERIFY2(patient >= 0, click.ticket);
+            click.desk->clickPatient(patient);
+            QVERIFY(click.desk->clickAnalysis(QString::fromUtf8(click.analysis)));
+            QVERIFY2(!click.desk->message().contains(QStringLiteral("NON")),
+                     qPrintable(click.desk->message()));
+            QTest::qWait(300);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(journalOf(*db).count(QStringLiteral("servi (annoncé en salle)")),
+                                  4, 15000);
+        QCOMPARE(room.spoken, (QStringList{QStringLiteral("1"), QStringLiteral("007"),
+                                           QStringLiteral("305"), QStringLiteral("1")}));
+        for (const Answer& answer : answers(*db))
+            QCOMPARE(answer.state, QStringLiteral("ENTENDU"));
+        QVERIFY(takeCapture() == announcementsOf({1, 7, 305, 1}));
+    }
+
     // Two rooms on one database: a call named for a room is spoken there only, one for any room
     // by exactly one of them; a desk that names a room is refused while that room is away.
     void twoRoomsRoutedByName() {
