@@ -153,6 +153,13 @@ void RoomAnswers::stop() {
     heartbeat.stop();
     for (const RoomCall& call : queue.takeWaiting())
         notAnnounced(call, QStringLiteral("l'écran de la salle s'arrête"));
+    // The announcement under way is heard to its end before the program ends: a restart must not
+    // take it for one a crash cut.
+    for (const qint64 id : QSet<qint64>(sounding)) {
+        RoomCall call;
+        call.id = id;
+        heard(call);
+    }
     update({QStringLiteral("update TIRVO_SALLES set VU = null where NOM = :NOM")},
            [&](store::Query& query) { query.bindText(0, setup.name); });
 }
