@@ -5,6 +5,7 @@
 #include "platform/widgets/Fonts.h"
 #include "room/AnnouncementQueue.h"
 #include "room/CallFollower.h"
+#include "room/RoomAnswers.h"
 #include "room/RoomVoice.h"
 #include "room/WaitingRoom.h"
 #include "room/web/RoomWebServer.h"
@@ -38,10 +39,17 @@ int check() {
         store::useStationDatabase(connection, station,
                                   loadRoomSettings(defaultSettingsFile()).station.databaseUser);
         connection.open();
-        if (!store::CallsTable(connection).exists()) {
+        store::CallsTable table(connection);
+        if (!table.exists()) {
             std::printf("La table des appels TIRVO_APPELS n'existe pas dans %s : créez-la avec "
                         "« appel-calllist create-calls <base> ».\n",
                         station.databaseLocation.toLocal8Bit().constData());
+            return 3;
+        }
+        if (!table.hasRoomColumns()) {
+            std::printf("La table des appels TIRVO_APPELS de %s est d'une version précédente : "
+                        "mettez-la à jour avec « appel-calllist create-calls <base> ».\n",
+                        station.databaseSpecification.toLocal8Bit().constData());
             return 3;
         }
         std::printf("Prêt : %s, table des appels présente.\n",
@@ -92,6 +100,7 @@ int main(int argc, char** argv) {
     AlsaWavePlayer player;
     room::RoomVoice voice(player, settings.station, settings.room.speakDesk);
     room::AnnouncementQueue queue([&voice](const room::RoomCall& call) { voice.speak(call); });
+    voice.setStartReport([&queue](const room::RoomCall& call) { queue.reportSound(call); });
     QObject::connect(&queue, &room::AnnouncementQueue::failed,
                      [](const room::RoomCall& call, const QString& reason) {
                          std::fprintf(stderr, "appel-salle: ticket %s non annoncé : %s\n",
@@ -100,7 +109,22 @@ int main(int argc, char** argv) {
                      });
     store::Connection connection;
     connection.setAutoCommit(true);
-    room::CallFollower follower(connection);
+    const qint64 maxDelayMs = qint64(settings.room.maxDelaySeconds) * 1000;
+    room::CallFollower follower(connection, nullptr,
+                                {maxDelayMs, settings.room.name, settings.room.speakDeskCalls});
+    room::RoomAnswers answers(connection, follower, queue, voice, {settings.room.name, maxDelayMs});
+    QObject::connect(&answers, &room::RoomAnswers::problem, [](const QString& text) {
+        std::fprintf(stderr, "appel-salle: %s\n", text.toLocal8Bit().constData());
+    });
+    // Why the room cannot work, once each time it changes.
+    QObject::connect(&follower, &room::CallFollower::stateChanged,
+                     [](room::CallFollower::State, const QString& message) {
+                         if (!message.isEmpty())
+                             std::fprintf(stderr, "appel-salle: %s\n",
+                                          message.toLocal8Bit().constData());
+                     });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &answers,
+                     &room::RoomAnswers::stop);
     room::WaitingRoom waitingRoom(follower, queue, settings.room.recentCalls);
     RoomWindow window(waitingRoom, settings.room.recentCalls);
     QObject::connect(&follower, &room::CallFollower::stateChanged, &window, &RoomWindow::showState);

@@ -3,9 +3,13 @@
 //   trigger and with the periodic check, against the floor of the same commit followed at once
 //   by one read of the table and the same drawing, in the same rounds;
 // - the gap between two announcements waiting in the queue (end of one to the start of the
-//   next), through the ALSA player on a null device.
+//   next), through the ALSA player on a null device;
+// - a desk that leaves its voice to the room (announce/where=room): from the click on an analysis
+//   to the call counted served at the desk (« annoncé en salle », once the room has started it),
+//   with the room idle and with 3 calls queued ahead of it.
 // Needs ISC_PASSWORD for the server that scripts/test.sh or scripts/firebird-server.sh starts.
 
+#include "BenchStation.h"
 #include "BenchSupport.h"
 #include "CallListWriter.h"
 #include "CallsCommands.h"
@@ -15,15 +19,19 @@
 #include "platform/services/WavePlayer.h"
 #include "room/AnnouncementQueue.h"
 #include "room/CallFollower.h"
+#include "room/RoomAnswers.h"
 #include "room/RoomVoice.h"
 #include "room/WaitingRoom.h"
 #include "store/ChangeTrigger.h"
 #include "store/Connection.h"
 #include "store/Query.h"
+#include "ui/Afficher_Numero.h"
 #include "ui/RoomWindow.h"
+#include "ui/u_LISTE_TIRVO.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -128,6 +136,89 @@ std::vector<double> gapsBetweenAnnouncements(int count) {
     return gaps;
 }
 
+// The lines of the desk's journal that say a call was served once the room started it.
+int announcedInRoom(const QString& journal) {
+    QFile file(journal);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return int(file.readAll().count("servi (annoncé en salle)"));
+}
+
+// A station with announce/where=room and a room on one database of the loopback server: each
+// round clicks the first waiting analysis and waits for the desk's « annoncé en salle ».
+std::vector<double> clickToAnnouncedInRoom(int rounds, int queuedAhead) {
+    const QString database = QStringLiteral("127.0.0.1:/tmp/appel-bench/desk-%1.fdb")
+                                 .arg(QDateTime::currentMSecsSinceEpoch());
+    QDir().mkpath(QStringLiteral("/tmp/appel-bench"));
+    const QDate today = QDate::currentDate();
+    {
+        store::Connection connection;
+        connection.setDatabase(database);
+        createWaitingDay(connection, rounds + 5, today);
+        createCallsTable(connection);
+    }
+    QTemporaryDir folder;
+    writeStationFile(folder.path(), database);
+    const QString settings = folder.filePath(QStringLiteral("appel.ini"));
+    QFile ini(settings);
+    if (!ini.open(QIODevice::WriteOnly))
+        throw std::runtime_error("appel.ini");
+    ini.write("[announce]\nwhere=room\ndevice=null\n");
+    ini.close();
+
+    AlsaWavePlayer player;
+    room::RoomVoice voice(player, silentDevice(), false);
+    room::AnnouncementQueue queue([&voice](const room::RoomCall& call) { voice.speak(call); });
+    voice.setStartReport([&queue](const room::RoomCall& call) { queue.reportSound(call); });
+    store::Connection roomConnection;
+    roomConnection.setDatabase(database);
+    roomConnection.setAutoCommit(true);
+    room::CallFollower follower(roomConnection);
+    room::RoomAnswers answers(roomConnection, follower, queue, voice, {});
+    room::WaitingRoom waitingRoom(follower, queue, 6);
+    follower.start();
+
+    StationEnvironment environment;
+    environment.workingFolder = folder.path();
+    environment.today = [today] { return today; };
+    environment.splashPauseMs = 0;
+    environment.journalFolder = folder.filePath(QStringLiteral("journal"));
+    environment.settingsFile = settings;
+    const QString journal = folder.filePath(QStringLiteral("journal/appels.log"));
+    TLISTE_TIRVO window(environment);
+    TFAfficher_Numero display;
+    startStation(window, display);
+    store::Connection writer;
+    writer.setDatabase(database);
+    writer.open();
+
+    std::vector<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        // The room idle, or busy with calls of other desks.
+        while (queue.busy() || queue.waiting() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QTest::qWait(50);
+        for (int i = 0; i < queuedAhead; ++i)
+            insertCall(writer, 900 + i);
+        if (queuedAhead > 0) {
+            QElapsedTimer taken;
+            taken.start();
+            while (int(queue.waiting()) + (queue.busy() ? 1 : 0) < queuedAhead &&
+                   taken.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+        }
+        const int before = announcedInRoom(journal);
+        QElapsedTimer clock;
+        clock.start();
+        if (!callAnalysisOf(window, 0))
+            throw std::runtime_error("no analysis left to call");
+        while (announcedInRoom(journal) == before && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
+        times.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    return times;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -147,6 +238,19 @@ int main(int argc, char** argv) {
                      "bench_room: %s (is the server on 127.0.0.1:%u running, with "
                      "ISC_PASSWORD set?)\n",
                      error.what(), unsigned(testServerPort()));
+        return 2;
+    }
+    try {
+        for (const int ahead : {0, 3}) {
+            const std::vector<double> times = clickToAnnouncedInRoom(15, ahead);
+            std::printf("desk with where=room: click -> « annoncé en salle » at the desk, %s "
+                        "median %6.1f ms, p90 %6.1f ms over %zu calls%s\n",
+                        ahead == 0 ? "idle room:        " : "3 calls queued ahead:", median(times),
+                        percentile90(times), times.size(),
+                        ahead == 0 ? " (target: median <= 300 ms)" : "");
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_room: %s\n", error.what());
         return 2;
     }
     const std::vector<double> gaps = gapsBetweenAnnouncements(31);

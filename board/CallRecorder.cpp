@@ -28,18 +28,36 @@ void CallRecorder::note(CallJournal::Event event, const QString& ticket, const Q
         parts.journal->write(event, ticket, analysis, result);
 }
 
-bool CallRecorder::record(store::CallKind kind, const AnalysisTileKeys& keys,
-                          const QString& ticket) const {
+bool CallRecorder::record(store::CallKind kind, const AnalysisTileKeys& keys, const QString& ticket,
+                          store::CallVoice voice, const QString& room) const {
     if (!parts.callsTable)
         return true;
     const QString station = parts.currentStation ? parts.currentStation() : QString();
     return parts.callsTable->write({QDateTime(), station, keys.visit,
-                                    store::DbText::fromString(ticket), keys.analysisType, kind});
+                                    store::DbText::fromString(ticket), keys.analysisType, kind,
+                                    voice, room});
+}
+
+std::optional<qint64> CallRecorder::recordForRoom(store::CallKind kind,
+                                                  const AnalysisTileKeys& keys,
+                                                  const QString& ticket,
+                                                  const QString& room) const {
+    if (!parts.callsTable || !record(kind, keys, ticket, store::CallVoice::Room, room))
+        return std::nullopt;
+    const QString station = parts.currentStation ? parts.currentStation() : QString();
+    try {
+        return parts.callsTable->lastWritten({QDateTime(), station, keys.visit,
+                                              store::DbText::fromString(ticket), keys.analysisType,
+                                              kind, store::CallVoice::Room, room});
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 void CallRecorder::done(store::CallKind kind, const AnalysisTileKeys& keys, const QString& ticket,
-                        const QString& analysis, const QString& result, bool recordedBefore) const {
+                        const QString& analysis, const QString& result, bool recordedBefore,
+                        store::CallVoice voice) const {
     note(journalEvent(kind), ticket, analysis, result);
     if (!recordedBefore)
-        record(kind, keys, ticket);
+        record(kind, keys, ticket, voice);
 }

@@ -1,6 +1,7 @@
 #include "board/CallWorkflow.h"
 
 #include "announce/Announcer.h"
+#include "board/RoomHandoff.h"
 #include "board/TileBoard.h"
 #include "platform/services/CallJournal.h"
 #include "platform/services/InputBlocker.h"
@@ -46,7 +47,31 @@ auto running(int& counter) {
 
 CallWorkflow::CallWorkflow(Parts callParts)
     : parts(std::move(callParts)),
-      recorder({parts.journal, parts.callsTable, parts.currentStation}) {}
+      recorder({parts.journal, parts.callsTable, parts.currentStation}) {
+    if (!parts.callsTable)
+        return;
+    RoomHandoff::Parts handoffParts;
+    handoffParts.callsTable = parts.callsTable;
+    handoffParts.room = [this] { return roomName(); };
+    handoffParts.leftToRoom = [this] { return roomSpeaks(); };
+    handoffParts.answered = [this](const RoomHandoff::Waiting& call, bool started,
+                                   const QString& reason) {
+        roomAnswered(call.keys, call.id, call.ticket, call.analysis, call.claimTransaction, started,
+                     reason);
+    };
+    handoffParts.show = parts.roomState;
+    handoff = std::make_unique<RoomHandoff>(handoffParts);
+}
+
+CallWorkflow::~CallWorkflow() = default;
+
+QString CallWorkflow::roomName() const {
+    return parts.room ? parts.room() : QString();
+}
+
+bool CallWorkflow::waitingForRoom() const {
+    return handoff && handoff->waiting();
+}
 
 void CallWorkflow::setDisplay(TicketDisplay shownOn) {
     display = std::move(shownOn);
@@ -86,6 +111,85 @@ QString CallWorkflow::whyTheRoomCannotHear() {
                           "Réglages.");
 }
 
+QString CallWorkflow::whyNoRoomListens() {
+    const QString upgrade = QStringLiteral(
+        "La table des appels TIRVO_APPELS est d'une version précédente : l'écran de la salle ne "
+        "peut pas dire ce qu'il a annoncé. Mettez-la à jour (appel-calllist create-calls).");
+    if (!parts.callsTable->hasRoomColumns())
+        return upgrade;
+    store::RoomPresence presence;
+    try {
+        presence = handoff->presence();
+    } catch (const std::exception& error) {
+        return QStringLiteral("La base de données n'a pas répondu, la présence de l'écran de la "
+                              "salle n'a pas pu être vérifiée. %1")
+            .arg(textOf(error));
+    }
+    if (!presence.tableThere)
+        return upgrade;
+    if (presence.alive)
+        return QString();
+    const QString room = roomName();
+    if (room.isEmpty())
+        return QStringLiteral("Aucun écran de salle (appel-salle) n'est en ligne : personne "
+                              "n'entendrait l'appel.");
+    return QStringLiteral("L'écran de salle « %1 » n'est pas en ligne : personne n'entendrait "
+                          "l'appel.")
+        .arg(room);
+}
+
+qint64 CallWorkflow::handToRoom(const QString& ticket, const AnalysisTileKeys& keys) {
+    const std::optional<int> number = ticketNumber(ticket);
+    if (!number)
+        throw NotATicketNumber(ticket);
+    // The room says it as this station would: a number its clips cannot say is refused here.
+    announce::clipNames(*number);
+    const QString why = whyTheRoomCannotHear();
+    if (!why.isEmpty())
+        throw CallRefused(why);
+    const std::optional<qint64> id =
+        recorder.recordForRoom(store::CallKind::Call, keys, ticket, roomName());
+    if (!id)
+        throw CallRefused(QStringLiteral("L'écran de la salle n'en a rien su : la table des "
+                                         "appels TIRVO_APPELS n'a pas pu être écrite."));
+    return *id;
+}
+
+void CallWorkflow::roomAnswered(const AnalysisTileKeys& keys, qint64 id, const QString& ticket,
+                                const QString& analysis, qint64 claimTransaction, bool started,
+                                const QString& reason) {
+    const auto before = beforeRoomCall.find(id);
+    if (started) {
+        if (before != beforeRoomCall.end())
+            beforeRoomCall.erase(before);
+        markServed(keys, ticket, analysis, true);
+        recorder.note(CallJournal::Event::Call, ticket, analysis,
+                      QStringLiteral("servi (annoncé en salle)"));
+        if (parts.message)
+            parts.message(QStringLiteral("Ticket %1, %2 : annoncé en salle").arg(ticket, analysis));
+        return;
+    }
+    // Not heard: not called. The recall and "Valider Patient" go back to the call before, unless
+    // another call came since.
+    if (before != beforeRoomCall.end()) {
+        if (calls.lastCall && calls.lastCall->visit == keys.visit &&
+            calls.lastCall->analysisType == keys.analysisType)
+            calls = before->second;
+        beforeRoomCall.erase(before);
+    }
+    QString text;
+    try {
+        releaseClaim(keys, claimTransaction, ticket, analysis, reason);
+    } catch (const std::exception& error) {
+        text = textOf(error);
+    }
+    // The analysis waits again: the board shows it.
+    if (!busy() && !parts.board->isBuilding())
+        parts.board->rebuildKeepingView();
+    if (parts.notice)
+        parts.notice(text);
+}
+
 void CallWorkflow::speak(const QString& ticket, bool inRoom, store::CallKind kind,
                          const AnalysisTileKeys& keys) {
     const std::optional<int> number = ticketNumber(ticket);
@@ -100,7 +204,7 @@ void CallWorkflow::speak(const QString& ticket, bool inRoom, store::CallKind kin
     const QString why = whyTheRoomCannotHear();
     if (!why.isEmpty())
         throw CallRefused(why);
-    if (!recorder.record(kind, keys, ticket))
+    if (!recorder.record(kind, keys, ticket, store::CallVoice::Room, roomName()))
         throw CallRefused(QStringLiteral("L'écran de la salle n'en a rien su : la table des "
                                          "appels TIRVO_APPELS n'a pas pu être écrite."));
 }
@@ -195,8 +299,15 @@ void CallWorkflow::callAnalysis(Tile* tile) {
     const bool inRoom = roomSpeaks();
     // A ticket that is no number is neither spoken nor served, so it claims nothing either.
     if (number) {
-        // A call the room would never hear of is not made: nobody would hear it.
-        if (const QString why = inRoom ? whyTheRoomCannotHear() : QString(); !why.isEmpty()) {
+        // A call the room would never hear of, or that no room would take, is not made: nobody
+        // would hear it.
+        QString why;
+        if (inRoom) {
+            why = whyTheRoomCannotHear();
+            if (why.isEmpty())
+                why = whyNoRoomListens();
+        }
+        if (!why.isEmpty()) {
             recorder.note(CallJournal::Event::Call, ticket, analysis,
                           QStringLiteral("non appelé : ") + why);
             throw CallRefused(QStringLiteral("Ticket %1, %2 : patient NON appelé. %3")
@@ -237,16 +348,27 @@ void CallWorkflow::callAnalysis(Tile* tile) {
                       QStringLiteral("affiché seulement : ce n'est pas un numéro"));
         throw NotATicketNumber(ticket);
     }
+    qint64 roomCall = 0;
     try {
-        speak(ticket, inRoom, store::CallKind::Call, keys);
+        if (inRoom)
+            roomCall = handToRoom(ticket, keys);
+        else
+            speak(ticket, false, store::CallKind::Call, keys);
     } catch (const std::exception& error) {
         // Not heard: not called. The recall and "Valider Patient" stay on the call before.
         calls = before;
         releaseClaim(keys, claimTransaction, ticket, analysis, textOf(error));
     }
-    markServed(keys, ticket, analysis, parts.claim != nullptr);
-    // Handed to the room, the call is in the table already.
-    recorder.done(store::CallKind::Call, keys, ticket, analysis, QStringLiteral("servi"), inRoom);
+    if (inRoom) {
+        // The claim stays until a room answers: served once it started the call, given back
+        // otherwise (RoomHandoff says how long it waits).
+        beforeRoomCall[roomCall] = before;
+        handoff->add({roomCall, keys, ticket, analysis, claimTransaction, {}, -1});
+    } else {
+        markServed(keys, ticket, analysis, parts.claim != nullptr);
+        recorder.done(store::CallKind::Call, keys, ticket, analysis, QStringLiteral("servi"), false,
+                      store::CallVoice::Desk);
+    }
     parts.board->rebuild();
     parts.board->selectRememberedPatient();
 }
@@ -278,7 +400,7 @@ void CallWorkflow::recall() {
     }
     if (calls.lastCall)
         recorder.done(store::CallKind::Recall, *calls.lastCall, calls.ticket, calls.analysis,
-                      QStringLiteral("rappelé"), inRoom);
+                      QStringLiteral("rappelé"), inRoom, store::CallVoice::Desk);
     else
         recorder.note(CallJournal::Event::Recall, calls.ticket, calls.analysis,
                       QStringLiteral("rappelé"));
@@ -315,7 +437,8 @@ void CallWorkflow::unvalidate(const std::optional<AnalysisTileKeys>& selected,
         parts.markWaiting->bindText(1, selected->analysisType);
         parts.markWaiting->execute();
         recorder.done(store::CallKind::Unvalidation, *selected, ticket,
-                      selected->analysisType.toString(), QStringLiteral("remis en attente"));
+                      selected->analysisType.toString(), QStringLiteral("remis en attente"), false,
+                      store::CallVoice::Unsaid);
     }
     // The rebuild runs both queries afresh; refreshing them first would only run them twice.
     reviewBoard.rebuild();

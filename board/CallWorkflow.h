@@ -6,9 +6,12 @@
 
 #include <QString>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
+class RoomHandoff;
 class Tile;
 class TileBoard;
 class CallJournal;
@@ -77,9 +80,21 @@ public:
         // The station's name as the calls table records it.
         std::function<QString()> currentStation;
         std::function<void(const QString&)> informationBox;
+        // The waiting room this station's calls are for (announce/room); none or empty: any.
+        std::function<QString()> room;
+        // A call left to the room was announced, told when the room answers: the status bar's
+        // message.
+        std::function<void(const QString&)> message;
+        // A call left to the room was given back: a message the receptionist must read.
+        std::function<void(const QString&)> notice;
+        // « Salle : en ligne », « … hors ligne », or the call waiting for the room; empty: nothing.
+        std::function<void(const QString&)> roomState;
     };
 
     explicit CallWorkflow(Parts parts);
+    ~CallWorkflow();
+    CallWorkflow(const CallWorkflow&) = delete;
+    CallWorkflow& operator=(const CallWorkflow&) = delete;
     void setDisplay(TicketDisplay display);
 
     // A click on an analysis tile (`ArticlesClick`).
@@ -106,6 +121,11 @@ public:
     // Why the waiting-room screen would not hear of this station's calls (French), or an empty
     // text: with the voice left to the room, the calls table is its only way to hear of them.
     QString whyTheRoomCannotHear();
+    // Why no waiting room would take this station's call now (French), or an empty text: the
+    // table is of an older release, or no room (the one named by announce/room) is alive.
+    QString whyNoRoomListens();
+    // Calls handed to the room that no room has answered for yet.
+    bool waitingForRoom() const;
 
     // The ticket text as a signed 32-bit number: decimal digits with an optional sign, leading
     // zeros accepted; nothing else.
@@ -126,6 +146,13 @@ private:
     [[noreturn]] void releaseClaim(const AnalysisTileKeys& keys, qint64 claimTransaction,
                                    const QString& ticket, const QString& analysis,
                                    const QString& reason);
+    // Writes the call's row for the room and returns its id; throws when no room would hear it.
+    qint64 handToRoom(const QString& ticket, const AnalysisTileKeys& keys);
+    // A room answered for a call this station handed to it.
+    void roomAnswered(const AnalysisTileKeys& keys, qint64 id, const QString& ticket,
+                      const QString& analysis, qint64 claimTransaction, bool started,
+                      const QString& reason);
+    QString roomName() const;
     // After a claim (`claimed`) a failure leaves the claim's mark and is not reported.
     void markServed(const AnalysisTileKeys& keys, const QString& ticket, const QString& analysis,
                     bool claimed);
@@ -134,4 +161,7 @@ private:
     TicketDisplay display;
     CallState calls;
     int runningCount = 0;
+    std::unique_ptr<RoomHandoff> handoff;
+    // What the recall and "Valider Patient" named before each call still with the room.
+    std::map<qint64, CallState> beforeRoomCall;
 };

@@ -27,7 +27,20 @@ void AnnouncementQueue::add(const RoomCall& call) {
         next();
 }
 
+void AnnouncementQueue::reportSound(const RoomCall& call) {
+    QMetaObject::invokeMethod(
+        this, [this, call] { emit sounding(call); }, Qt::QueuedConnection);
+}
+
+std::vector<RoomCall> AnnouncementQueue::takeWaiting() {
+    std::vector<RoomCall> waitingCalls(queue.begin(), queue.end());
+    queue.clear();
+    return waitingCalls;
+}
+
 void AnnouncementQueue::next() {
+    while (!queue.empty() && admitting && !admitting(queue.front()))
+        queue.pop_front();
     if (queue.empty()) {
         emit idle();
         return;

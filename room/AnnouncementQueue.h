@@ -6,6 +6,7 @@
 #include <QThread>
 #include <deque>
 #include <functional>
+#include <vector>
 
 namespace room {
 
@@ -20,10 +21,19 @@ public:
     // throws is reported through `failed` and the next announcement follows.
     using Speak = std::function<void(const RoomCall&)>;
 
+    // Asked on the owner's thread as a call's turn comes: false drops it unspoken (too late, or
+    // given up meanwhile), and the next one's turn comes.
+    using Admit = std::function<bool(const RoomCall&)>;
+
     explicit AnnouncementQueue(Speak speak, QObject* parent = nullptr);
     ~AnnouncementQueue() override;
 
+    void setAdmit(Admit admit) { admitting = std::move(admit); }
     void add(const RoomCall& call);
+    // From any thread: the call's sound has started; `sounding` follows on the owner's thread.
+    void reportSound(const RoomCall& call);
+    // The calls still waiting, taken out of the queue (the room is stopping).
+    std::vector<RoomCall> takeWaiting();
     bool busy() const { return speaking; }
     size_t waiting() const { return queue.size(); }
 
@@ -31,6 +41,8 @@ signals:
     void started(const room::RoomCall& call);
     void finished(const room::RoomCall& call);
     void failed(const room::RoomCall& call, const QString& reason);
+    // The call's sound has started: its device took the first clip.
+    void sounding(const room::RoomCall& call);
     // Nothing is spoken and nothing waits.
     void idle();
 
@@ -39,6 +51,7 @@ private:
     void done(const RoomCall& call, const QString& failure);
 
     Speak speak;
+    Admit admitting;
     QThread voice;
     QObject* voiceContext = nullptr;
     std::deque<RoomCall> queue;

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace store {
@@ -26,8 +27,12 @@ public:
 
     enum class State { Online, Offline, NoCallsTable };
 
+    // What the room takes of the calls it would speak (those another room took are only listed).
+    using Take = std::function<std::vector<RoomCall>(const std::vector<RoomCall>&)>;
+
     // The connection is opened by the follower.
-    explicit CallFollower(store::Connection& connection, QObject* parent = nullptr);
+    explicit CallFollower(store::Connection& connection, QObject* parent = nullptr,
+                          CallSelection::Rules rules = {});
     ~CallFollower() override;
 
     // Connects and reads what is there already; a database out of reach is offline and tried
@@ -39,11 +44,20 @@ public:
     State state() const { return current; }
     bool usesEvents() const { return listening; }
     ConnectionHealth& connectionHealth() { return health; }
+    void setTake(Take take) { taking = std::move(take); }
+    // The server's clock, as measured at the last connection.
+    QDateTime serverNow() const;
+    // Why the last connection failed; empty once connected.
+    const QString& offlineReason() const { return reason; }
 
 signals:
     // Rows not seen before, in id order, and those of them to announce.
     void callsRead(const std::vector<room::RoomCall>& fresh,
                    const std::vector<room::RoomCall>& toSpeak);
+    // Calls left to this room that were read too late to be spoken.
+    void callsTooLate(const std::vector<room::RoomCall>& late);
+    // Connected (again): the room can say it is there.
+    void connected();
     // The state changed; the message is the French sentence the screen shows (empty online).
     void stateChanged(room::CallFollower::State state, const QString& message);
 
@@ -55,13 +69,15 @@ private:
     void lost();
     bool reconnect();
     void setState(State state, const QString& message);
-    QDateTime serverNow() const;
+    void showOffline();
 
     store::Connection& connection;
     ConnectionHealth health;
     std::unique_ptr<store::ChangeEvents> events;
     std::unique_ptr<store::Query> newRows;
     CallSelection selection;
+    Take taking;
+    QString reason;
     QTimer timer;
     // The server's clock minus ours, measured at each connection.
     qint64 clockOffsetMs = 0;

@@ -2,10 +2,20 @@
 
 namespace room {
 
+using store::RoomState;
+
 QDateTime CallSelection::readFrom(QDate today) const {
     if (!lastRead.isValid())
         return QDateTime(today, QTime(0, 0));
     return lastRead.addMSecs(-lookBackMs);
+}
+
+bool CallSelection::forThisRoom(const RoomCall& call) const {
+    if (!call.spoken())
+        return false;
+    if (call.voice == store::CallVoice::Desk && !rules.speakDeskCalls)
+        return false;
+    return call.room.isEmpty() || call.room == rules.name;
 }
 
 CallSelection::Taken CallSelection::take(const std::vector<RoomCall>& rows,
@@ -13,11 +23,28 @@ CallSelection::Taken CallSelection::take(const std::vector<RoomCall>& rows,
     const bool first = !lastRead.isValid();
     Taken taken;
     for (const RoomCall& call : rows) {
-        if (!seen.emplace(call.id, call.moment).second)
-            continue;
+        const auto [it, inserted] = seen.emplace(call.id, call.moment);
+        if (!inserted) {
+            if (it->second == call.moment)
+                continue;
+            // The same id at another moment: a row of a table made again.
+            it->second = call.moment;
+        }
         taken.fresh.push_back(call);
-        if (!first && call.spoken() && call.moment.msecsTo(serverNow) <= staleMs)
+        if (!forThisRoom(call))
+            continue;
+        // Unanswered rows are anyone's; a row this room answered and never finished is its own
+        // to say again after a restart; any other answer belongs to another room.
+        const bool open = call.state == RoomState::Unanswered ||
+                          (first && call.answeredBy == rules.name &&
+                           (call.state == RoomState::Queued || call.state == RoomState::Starting ||
+                            call.state == RoomState::Announced));
+        if (!open)
+            continue;
+        if (call.moment.msecsTo(serverNow) <= rules.maxDelayMs)
             taken.toSpeak.push_back(call);
+        else if (call.voice == store::CallVoice::Room && call.state == RoomState::Unanswered)
+            taken.late.push_back(call);
     }
     // A row read once from an earlier moment than the next read's start is never read again.
     if (!serverNow.isValid())

@@ -17,6 +17,10 @@ struct RoomCall {
     QString ticket;
     QString analysis;
     store::CallKind kind = store::CallKind::Call;
+    store::CallVoice voice = store::CallVoice::Unsaid;
+    QString room; // the room it is meant for; empty: any
+    store::RoomState state = store::RoomState::Unanswered;
+    QString answeredBy; // the room that answered for it
 
     bool spoken() const { return kind != store::CallKind::Unvalidation; }
 };

@@ -3,8 +3,16 @@
 namespace room {
 
 RoomVoice::RoomVoice(WavePlayer& player, const StationSettings& settings, bool withDesk)
-    : announcer(player), speakDesk(withDesk) {
+    : starting(player), announcer(starting), speakDesk(withDesk) {
     announcer.apply(settings);
+    starting.setStartReport([this] {
+        if (startReport)
+            startReport(speaking);
+    });
+}
+
+void RoomVoice::setStartReport(std::function<void(const RoomCall&)> report) {
+    startReport = std::move(report);
 }
 
 std::optional<RoomVoice::Spoken> RoomVoice::spokenAs(const RoomCall& call) const {
@@ -15,6 +23,7 @@ std::optional<RoomVoice::Spoken> RoomVoice::spokenAs(const RoomCall& call) const
 }
 
 void RoomVoice::speak(const RoomCall& call) {
+    speaking = call;
     if (const std::optional<Spoken> spoken = spokenAs(call))
         announcer.announce(spoken->number, spoken->desk);
 }

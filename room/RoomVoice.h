@@ -2,6 +2,9 @@
 
 #include "announce/Announcer.h"
 #include "room/RoomCall.h"
+#include "room/SoundStartPlayer.h"
+
+#include <functional>
 
 class WavePlayer;
 
@@ -12,6 +15,9 @@ namespace room {
 class RoomVoice {
 public:
     RoomVoice(WavePlayer& player, const StationSettings& settings, bool speakDesk);
+    // Told on the voice's thread when a call's sound starts (its device opened), before the
+    // first clip is heard.
+    void setStartReport(std::function<void(const RoomCall&)> report);
     void speak(const RoomCall& call);
     // The clips speak() plays for that call, in order; none for a call it does not speak.
     QStringList clipNames(const RoomCall& call) const;
@@ -27,8 +33,11 @@ private:
     };
     std::optional<Spoken> spokenAs(const RoomCall& call) const;
 
+    SoundStartPlayer starting;
     announce::Announcer announcer;
     bool speakDesk;
+    std::function<void(const RoomCall&)> startReport;
+    RoomCall speaking; // the voice thread's own
 };
 
 } // namespace room

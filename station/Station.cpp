@@ -91,6 +91,10 @@ void Station::showBoardOn(BoardTiles shownOn) {
     callParts.callsTable = callRecords.get();
     callParts.currentStation = [this] { return name; };
     callParts.informationBox = reports.informationBox;
+    callParts.room = [this] { return options->settings().room; };
+    callParts.message = reports.message;
+    callParts.notice = reports.notice;
+    callParts.roomState = reports.roomState;
     calling = std::make_unique<CallWorkflow>(callParts);
 
     const std::function<QDateTime()> workingDate = shownOn.workingDate;

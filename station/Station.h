@@ -46,6 +46,9 @@ struct StationReports {
     std::function<void(const QString& failure)> journalState;
     // The information box of "Valider Patient".
     std::function<void(const QString&)> informationBox;
+    // « Salle : en ligne / hors ligne », or the call waiting for the room; empty: not shown (the
+    // station speaks its own calls).
+    std::function<void(const QString&)> roomState;
     // The start reached the database: the station's name is known. The working date is set here,
     // before the first board is built.
     std::function<void(const QString& stationName)> connected;

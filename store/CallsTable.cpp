@@ -28,6 +28,34 @@ QString kindCode(CallKind kind) {
     return QString();
 }
 
+QString roomStateCode(RoomState state) {
+    switch (state) {
+    case RoomState::Unanswered:
+        return QString();
+    case RoomState::Queued:
+        return QStringLiteral("EN_FILE");
+    case RoomState::Starting:
+        return QStringLiteral("DEBUT");
+    case RoomState::Announced:
+        return QStringLiteral("ANNONCE");
+    case RoomState::Heard:
+        return QStringLiteral("ENTENDU");
+    case RoomState::NotAnnounced:
+        return QStringLiteral("NON_ANNONCE");
+    case RoomState::Abandoned:
+        return QStringLiteral("ABANDON");
+    }
+    return QString();
+}
+
+RoomState roomStateFromCode(const QString& code) {
+    for (RoomState state : {RoomState::Queued, RoomState::Starting, RoomState::Announced,
+                            RoomState::Heard, RoomState::NotAnnounced, RoomState::Abandoned})
+        if (code.trimmed() == roomStateCode(state))
+            return state;
+    return RoomState::Unanswered;
+}
+
 std::optional<CallKind> kindFromCode(const QString& code) {
     for (CallKind kind : {CallKind::Call, CallKind::Recall, CallKind::Unvalidation})
         if (code.trimmed() == kindCode(kind))
@@ -38,14 +66,49 @@ std::optional<CallKind> kindFromCode(const QString& code) {
 CallsTable::CallsTable(Connection& database)
     : connection(database),
       lookUp(std::make_unique<Query>(
-          database, QStringList{QStringLiteral("select count(*) as FOUND from RDB$RELATIONS"),
-                                QStringLiteral("where RDB$RELATION_NAME = 'TIRVO_APPELS'")})),
+          database,
+          QStringList{QStringLiteral("select count(*) as FOUND, (select count(*) from "
+                                     "RDB$RELATION_FIELDS where RDB$RELATION_NAME = "
+                                     "'TIRVO_APPELS' and RDB$FIELD_NAME = 'ETAT_SALLE') as ROOMS"),
+                      QStringLiteral("from RDB$RELATIONS where RDB$RELATION_NAME = "
+                                     "'TIRVO_APPELS'")})),
       insertCall(std::make_unique<Query>(
           database,
           QStringList{QStringLiteral("insert into TIRVO_APPELS (MOMENT, POSTE, COD_RECH, NUM_PAS, "
                                      "TYPE_PARA, NATURE)"),
                       QStringLiteral("values (current_timestamp, :POSTE, :COD_RECH, :NUM_PAS, "
                                      ":TYPE_PARA, :NATURE)")})),
+      insertRoomCall(std::make_unique<Query>(
+          database,
+          QStringList{QStringLiteral("insert into TIRVO_APPELS (MOMENT, POSTE, COD_RECH, NUM_PAS, "
+                                     "TYPE_PARA, NATURE, VOIX, SALLE)"),
+                      QStringLiteral("values (current_timestamp, :POSTE, :COD_RECH, :NUM_PAS, "
+                                     ":TYPE_PARA, :NATURE, :VOIX, :SALLE)")})),
+      lastRow(std::make_unique<Query>(
+          database,
+          QStringList{QStringLiteral("select max(ID_APPEL) as ID from TIRVO_APPELS"),
+                      QStringLiteral("where MOMENT >= dateadd(-1 minute to current_timestamp) "
+                                     "and POSTE = :POSTE and COD_RECH = :COD_RECH and TYPE_PARA = "
+                                     ":TYPE_PARA and NATURE = :NATURE")})),
+      answer(std::make_unique<Query>(
+          database, QStringList{QStringLiteral("select ETAT_SALLE, MOTIF_SALLE, NOM_SALLE, AVANT "
+                                               "from TIRVO_APPELS"),
+                                QStringLiteral("where ID_APPEL = :ID")})),
+      giveUp(std::make_unique<Query>(
+          database,
+          QStringList{QStringLiteral("update TIRVO_APPELS set ETAT_SALLE = 'ABANDON'"),
+                      QStringLiteral("where ID_APPEL = :ID and (ETAT_SALLE is null or ETAT_SALLE "
+                                     "in ('EN_FILE', 'DEBUT'))")})),
+      presence(std::make_unique<Query>(
+          database,
+          QStringList{QStringLiteral("select count(*) as ALIVE, max(ATTENTE) as WAITING from "
+                                     "TIRVO_SALLES"),
+                      QStringLiteral("where VU >= dateadd(-%1 second to current_timestamp) and "
+                                     "(NOM = :NOM or :ANY_ROOM = 1)")
+                          .arg(roomAliveSeconds)})),
+      roomsLookUp(std::make_unique<Query>(
+          database, QStringList{QStringLiteral("select count(*) as FOUND from RDB$RELATIONS"),
+                                QStringLiteral("where RDB$RELATION_NAME = 'TIRVO_SALLES'")})),
       dayVisits(std::make_unique<Query>(
           database,
           QStringList{
@@ -81,6 +144,22 @@ QString CallsTable::dateIndexRemoval() {
     return tableScript("calls_date_index_drop.sql");
 }
 
+QStringList CallsTable::roomColumns() {
+    QStringList statements;
+    for (const QString& line : tableScript("calls_room_columns.sql").split(u'\n'))
+        if (line.startsWith(QLatin1String("alter ")))
+            statements << line.trimmed().chopped(1);
+    return statements;
+}
+
+QString CallsTable::roomsDefinition() {
+    return tableScript("rooms_table.sql");
+}
+
+QString CallsTable::roomsRemoval() {
+    return tableScript("rooms_table_drop.sql");
+}
+
 bool CallsTable::exists() {
     if (!connection.isOpen())
         throw DbError("Base de données non connectée");
@@ -91,6 +170,7 @@ bool CallsTable::exists() {
     lookUp->open();
     lookUp->first();
     present = !lookUp->eof() && lookUp->fieldInteger("FOUND") > 0;
+    withRooms = present && lookUp->fieldInteger("ROOMS") > 0;
     lookUp->close();
     checkedAttachment = fb::attachmentOf(connection);
     return present;
@@ -100,12 +180,24 @@ bool CallsTable::write(const CallRecord& call) {
     try {
         if (!exists())
             return true;
-        insertCall->bindText(0, call.station.left(60));
-        insertCall->bindText(1, call.visitCode);
-        insertCall->bindText(2, call.ticket);
-        insertCall->bindText(3, call.analysisType);
-        insertCall->bindText(4, kindCode(call.kind));
-        insertCall->execute();
+        Query& insert = withRooms ? *insertRoomCall : *insertCall;
+        insert.bindText(0, call.station.left(60));
+        insert.bindText(1, call.visitCode);
+        insert.bindText(2, call.ticket);
+        insert.bindText(3, call.analysisType);
+        insert.bindText(4, kindCode(call.kind));
+        if (withRooms) {
+            if (call.voice == CallVoice::Unsaid)
+                insert.bindNull(5);
+            else
+                insert.bindText(5, call.voice == CallVoice::Desk ? QStringLiteral("POSTE")
+                                                                 : QStringLiteral("SALLE"));
+            if (call.room.isEmpty())
+                insert.bindNull(6);
+            else
+                insert.bindText(6, call.room.left(60));
+        }
+        insert.execute();
         failing = false;
         return true;
     } catch (const std::exception& error) {
@@ -127,6 +219,64 @@ void CallsTable::reportFailure(const QString& detail) {
     if (failureHandler)
         failureHandler(QStringLiteral("L'appel n'a pas été inscrit dans le journal des appels. ") +
                        detail);
+}
+
+qint64 CallsTable::lastWritten(const CallRecord& call) {
+    lastRow->bindText(0, call.station.left(60));
+    lastRow->bindText(1, call.visitCode);
+    lastRow->bindText(2, call.analysisType);
+    lastRow->bindText(3, kindCode(call.kind));
+    lastRow->open();
+    lastRow->first();
+    const qint64 id = lastRow->eof() || lastRow->isNull("ID") ? 0 : lastRow->fieldInteger("ID");
+    lastRow->close();
+    if (id == 0)
+        throw DbError("La ligne de l'appel n'a pas été retrouvée dans TIRVO_APPELS");
+    return id;
+}
+
+RoomAnswer CallsTable::roomAnswer(qint64 id) {
+    answer->bindInteger(0, id);
+    answer->open();
+    answer->first();
+    RoomAnswer read;
+    if (answer->eof()) {
+        answer->close();
+        // The table was made again: no room will ever answer for that row.
+        read.state = RoomState::NotAnnounced;
+        read.reason = QStringLiteral("la ligne de l'appel a disparu de TIRVO_APPELS");
+        return read;
+    }
+    read.state = roomStateFromCode(answer->fieldText("ETAT_SALLE"));
+    read.reason = answer->fieldText("MOTIF_SALLE").trimmed();
+    read.room = answer->fieldText("NOM_SALLE").trimmed();
+    read.ahead = answer->isNull("AVANT") ? -1 : answer->fieldInteger("AVANT");
+    answer->close();
+    return read;
+}
+
+bool CallsTable::abandon(qint64 id) {
+    giveUp->bindInteger(0, id);
+    return giveUp->execute() > 0;
+}
+
+RoomPresence CallsTable::roomPresence(const QString& room) {
+    RoomPresence found;
+    roomsLookUp->open();
+    roomsLookUp->first();
+    found.tableThere = !roomsLookUp->eof() && roomsLookUp->fieldInteger("FOUND") > 0;
+    roomsLookUp->close();
+    if (!found.tableThere)
+        return found;
+    presence->bindText(0, room.left(60));
+    presence->bindInteger(1, room.isEmpty() ? 1 : 0);
+    presence->open();
+    presence->first();
+    found.alive = !presence->eof() && presence->fieldInteger("ALIVE") > 0;
+    found.waiting =
+        found.alive && !presence->isNull("WAITING") ? presence->fieldInteger("WAITING") : 0;
+    presence->close();
+    return found;
 }
 
 DayRecords CallsTable::readDay(QDate date) {

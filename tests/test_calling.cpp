@@ -4,6 +4,7 @@
 #include "StationTestMain.h"
 #include "board/CallWorkflow.h"
 #include "board/LiveBoard.h"
+#include "board/RoomHandoff.h"
 #include "board/TileBoard.h"
 #include "platform/services/ConnectionHealth.h"
 #include "platform/widgets/TileControl.h"
@@ -56,6 +57,18 @@ void setMark(const TestDatabase& db, const QString& visit, const QString& type,
     update.bindText(1, visit);
     update.bindText(2, type);
     update.execute();
+}
+
+// The calls table as create-calls makes it, and (`roomAlive`) a waiting room that says it is
+// there; the tests answer for the room themselves.
+void addCallsTable(const TestDatabase& db, bool roomAlive) {
+    db.execute(store::CallsTable::definition());
+    for (const QString& column : store::CallsTable::roomColumns())
+        db.execute(column);
+    db.execute(store::CallsTable::roomsDefinition());
+    if (roomAlive)
+        db.execute(QStringLiteral("insert into TIRVO_SALLES (NOM, VU, ATTENTE) values ('Salle', "
+                                  "dateadd(1 hour to current_timestamp), 0)"));
 }
 
 // The calls table's rows as "NATURE NUM_PAS", in the order they were written.
@@ -470,44 +483,75 @@ void TestCalling::callLeftToTheRoom_data() {
     QTest::addColumn<int>("patient");
     QTest::addColumn<QString>("ticket");
     QTest::addColumn<bool>("callsTable");
+    QTest::addColumn<bool>("roomAlive");
     QTest::addColumn<QString>("setup");   // more SQL before the station starts
-    QTest::addColumn<QString>("message"); // what the status bar starts with; empty: served
+    QTest::addColumn<QString>("message"); // what the status bar starts with; empty: handed over
     QTest::addColumn<QString>("journal");
     QTest::addColumn<bool>("shown"); // on the desk's display
-    QTest::newRow("handed to the room") << 0 << "1" << true << ""
-                                        << ""
-                                        << "servi" << true;
+    // Handed over: what the room answers (SQL; empty: nothing), and what the journal then says.
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("outcome");
+    const QString started = QStringLiteral(
+        "update TIRVO_APPELS set ETAT_SALLE = 'ANNONCE', NOM_SALLE = 'Salle', MOMENT_SALLE = "
+        "current_timestamp");
+    QTest::newRow("started by the room")
+        << 0 << "1" << true << true << ""
+        << ""
+        << "en cours" << true << started << "servi (annoncé en salle)";
+    QTest::newRow("room without sound")
+        << 0 << "1" << true << true << ""
+        << ""
+        << "en cours" << true
+        << "update TIRVO_APPELS set ETAT_SALLE = 'NON_ANNONCE', NOM_SALLE = 'Salle', MOTIF_SALLE "
+           "= 'Pas de son : le périphérique audio ne s''ouvre pas'"
+        << "libéré : L'écran de la salle ne l'a pas annoncé : Pas de son";
+    QTest::newRow("no room takes it") << 0 << "1" << true << true << ""
+                                      << ""
+                                      << "en cours" << true << ""
+                                      << "libéré : Aucun écran de salle ne l'a pris en 8 s.";
     QTest::newRow("no calls table")
-        << 0 << "1" << false << ""
+        << 0 << "1" << false << false << ""
         << "Ticket 1, HÉMATO : patient NON appelé. La table des appels TIRVO_APPELS n'existe pas"
-        << "non appelé : La table des appels" << false;
+        << "non appelé : La table des appels" << false << ""
+        << "";
+    QTest::newRow("no room alive")
+        << 0 << "1" << true << false << ""
+        << "Ticket 1, HÉMATO : patient NON appelé. Aucun écran de salle (appel-salle) n'est en "
+           "ligne"
+        << "non appelé : Aucun écran de salle" << false << ""
+        << "";
     QTest::newRow("number the room cannot say")
-        << 4 << "-3" << true
+        << 4 << "-3" << true << true
         << "insert into LISTE_TIRVO values (9, '02/03/2026009', '-3', 'Moins', 'Trois', "
            "'2026-03-02', null, 'M', null, 1, 'HÉMATO', 2)"
         << "Ticket -3, HÉMATO : patient NON appelé, il attend de nouveau. Ticket -3 : un "
            "numéro négatif"
-        << "libéré : Ticket -3" << true;
+        << "libéré : Ticket -3" << true << ""
+        << "";
     QTest::newRow("calls table refuses the row")
-        << 0 << "1" << true
+        << 0 << "1" << true << true
         << "create trigger REFUSE_CALLS for TIRVO_APPELS before insert as begin "
            "if (new.NUM_PAS = '1') then exception REFUSED; end"
         << "Ticket 1, HÉMATO : patient NON appelé, il attend de nouveau. L'écran de la salle "
            "n'en a rien su"
-        << "libéré : L'écran de la salle n'en a rien su" << true;
+        << "libéré : L'écran de la salle n'en a rien su" << true << ""
+        << "";
 }
 
 void TestCalling::callLeftToTheRoom() {
     QFETCH(int, patient);
     QFETCH(QString, ticket);
     QFETCH(bool, callsTable);
+    QFETCH(bool, roomAlive);
     QFETCH(QString, setup);
     QFETCH(QString, message);
     QFETCH(QString, journal);
     QFETCH(bool, shown);
+    QFETCH(QString, answer);
+    QFETCH(QString, outcome);
     TestDatabase db({QStringLiteral("calling_morning.sql")});
     if (callsTable) {
-        db.execute(store::CallsTable::definition());
+        addCallsTable(db, roomAlive);
         db.execute(QStringLiteral("create exception REFUSED 'refusé'"));
     }
     if (!setup.isEmpty()) {
@@ -525,25 +569,44 @@ void TestCalling::callLeftToTheRoom() {
 
     // Not a sound, the device never asked for.
     QCOMPARE(station.player.events, QStringList());
-    const bool served = message.isEmpty();
-    QVERIFY2(served ? station.message().isEmpty() : station.message().startsWith(message),
+    const bool handedOver = message.isEmpty();
+    QVERIFY2(handedOver ? station.message().isEmpty() : station.message().startsWith(message),
              qPrintable(station.message()));
+    // Handed over, the claim holds the analysis until the room answers.
     QCOMPARE(station.mark(visit, QStringLiteral("HÉMATO")),
-             served ? QStringLiteral("True") : QString());
+             handedOver ? QStringLiteral("True") : QString());
     QCOMPARE(station.display->shownTicket() == ticket, shown);
     if (callsTable)
         QCOMPARE(callsTableContents(db),
-                 served ? QStringList{QStringLiteral("APPEL ") + ticket} : QStringList());
-    const QString written = journalOf(db);
-    QVERIFY2(
-        written.contains(QStringLiteral("| appel | ticket %1 | HÉMATO | %2").arg(ticket, journal)),
-        qPrintable(written));
+                 handedOver ? QStringList{QStringLiteral("APPEL ") + ticket} : QStringList());
+    const auto journalSays = [&db, &ticket](const QString& result) {
+        return journalOf(db).contains(
+            QStringLiteral("| appel | ticket %1 | HÉMATO | %2").arg(ticket, result));
+    };
+    QVERIFY2(journalSays(journal), qPrintable(journalOf(db)));
+    if (!handedOver)
+        return;
+    QVERIFY(station.window->station().calls().waitingForRoom());
+    if (!answer.isEmpty())
+        db.execute(answer);
+    QTRY_VERIFY_WITH_TIMEOUT(journalSays(outcome), RoomHandoff::pickupMs + 4000);
+    QVERIFY(!station.window->station().calls().waitingForRoom());
+    const bool served = outcome.startsWith(QLatin1String("servi"));
+    QCOMPARE(station.mark(visit, QStringLiteral("HÉMATO")),
+             served ? QStringLiteral("True") : QString());
+    if (!served) {
+        // It waits again, and the board shows it.
+        QTRY_VERIFY_WITH_TIMEOUT((station.clickPatient(patient),
+                                  station.shownAnalyses().contains(QStringLiteral("HÉMATO"))),
+                                 5000);
+        QCOMPARE(station.callState().ticket, QStringLiteral("0"));
+    }
 }
 
 // The room says the recall again, whether the desk's display is open or not.
 void TestCalling::recallLeftToTheRoom() {
     TestDatabase db({QStringLiteral("calling_morning.sql")});
-    db.execute(store::CallsTable::definition());
+    addCallsTable(db, true);
     VoiceInTheRoom settings;
     StationFixture station(db);
     station.clickPatient(0);

@@ -40,7 +40,9 @@ store::CallRecord callOf(store::CallKind kind) {
             store::DbText::fromString(QStringLiteral("02/03/2026002")),
             store::DbText::fromString(QStringLiteral("2")),
             store::DbText::fromString(QStringLiteral("HÉMATO")),
-            kind};
+            kind,
+            store::CallVoice::Desk,
+            QString()};
 }
 
 // Whether the call list carries the index of ours on DAT_VIS.
@@ -76,6 +78,7 @@ private slots:
     void stationWritesOneRowPerCallRecallAndUnvalidation();
     void reviewOpenedByItsButtonRecordsTheUnvalidation();
     void tableMadeWhileTheStationRunsIsFilled();
+    void upgradeFromThePreviousRelease();
 };
 
 void TestCallsTable::absentTable() {
@@ -395,3 +398,47 @@ void TestCallsTable::tableMadeWhileTheStationRunsIsFilled() {
 
 STATION_TEST_MAIN(TestCallsTable)
 #include "test_callstable.moc"
+
+// A lab that has the previous release's calls table runs create-calls once: the rooms' columns
+// and table are added, every call is kept, and running it again changes nothing.
+void TestCallsTable::upgradeFromThePreviousRelease() {
+    TestDatabase db({QStringLiteral("calls_table_previous_release.sql")});
+    const auto calls = [&db] {
+        store::Connection connection;
+        db.connect(connection);
+        store::Query rows(connection, {QStringLiteral("select ID_APPEL, NUM_PAS, NATURE from "
+                                                      "TIRVO_APPELS order by ID_APPEL")});
+        QStringList found;
+        for (rows.open(); !rows.eof(); rows.next())
+            found << QStringLiteral("%1 %2 %3")
+                         .arg(rows.fieldInteger("ID_APPEL"))
+                         .arg(rows.fieldText("NUM_PAS").trimmed(),
+                              rows.fieldText("NATURE").trimmed());
+        return found;
+    };
+    const QStringList before = calls();
+    QCOMPARE(before.size(), 3);
+    {
+        store::Connection connection;
+        db.connect(connection);
+        store::CallsTable table(connection);
+        QVERIFY(table.exists());
+        QVERIFY(!table.hasRoomColumns());
+    }
+    for (int run = 0; run < 2; ++run) {
+        QCOMPARE(runCalllist({QStringLiteral("create-calls"), db.specification()}), 0);
+        QCOMPARE(calls(), before);
+        store::Connection connection;
+        db.connect(connection);
+        store::CallsTable table(connection);
+        QVERIFY(table.exists());
+        QVERIFY(table.hasRoomColumns());
+        QVERIFY(table.roomPresence(QString()).tableThere);
+        // A new call is written with the new columns and read back by id.
+        store::CallRecord call = callOf(store::CallKind::Call);
+        call.voice = store::CallVoice::Room;
+        QVERIFY(table.write(call));
+        QCOMPARE(table.roomAnswer(table.lastWritten(call)).state, store::RoomState::Unanswered);
+        connection.executeImmediate(QStringLiteral("delete from TIRVO_APPELS where ID_APPEL > 3"));
+    }
+}

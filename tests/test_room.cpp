@@ -10,6 +10,7 @@
 #include "room/CallFollower.h"
 #include "room/CallSelection.h"
 #include "room/RecentCalls.h"
+#include "room/RoomAnswers.h"
 #include "room/RoomVoice.h"
 #include "room/WaitingRoom.h"
 #include "store/ChangeTrigger.h"
@@ -70,6 +71,28 @@ QByteArray announcementsOf(const QList<int>& numbers) {
 
 const QDateTime nine(QDate(2026, 3, 2), QTime(9, 0));
 
+// What a test's room is given besides its database.
+struct RoomSetup {
+    StationSettings voice; // the announce/ settings it reads
+    room::CallSelection::Rules rules;
+    // Added to each announcement: a slow voice, to make a queue.
+    int pauseMs = 0;
+    // Empty: the test server's SYSDBA.
+    QString user;
+};
+
+// The ways a room used to let a desk down.
+enum class Trial {
+    RoomAbsent,
+    NoSoundDevice,
+    BurstBeyondMaxDelay,
+    Restart,
+    TableMadeAgain,
+    DeskWithItsOwnVoice,
+    UnknownUser,
+    TicketItCannotSay
+};
+
 } // namespace
 
 // The waiting room: which calls it speaks, its list, its one voice, and the room following the
@@ -84,22 +107,35 @@ class TestRoom : public QObject {
 
     // The room as appel-salle puts it together, on a database.
     struct Room {
+        RoomSetup setup;
         store::Connection connection;
         AlsaWavePlayer player;
-        room::RoomVoice voice{player, StationSettings(), false};
-        room::AnnouncementQueue queue{[this](const RoomCall& call) { voice.speak(call); }};
-        room::CallFollower follower{connection};
+        room::RoomVoice voice{player, setup.voice, false};
+        room::AnnouncementQueue queue{[this](const RoomCall& call) {
+            voice.speak(call);
+            QThread::msleep(ulong(setup.pauseMs));
+        }};
+        room::CallFollower follower{connection, nullptr, setup.rules};
+        room::RoomAnswers answers{
+            connection, follower, queue, voice, {setup.rules.name, setup.rules.maxDelayMs}};
         room::WaitingRoom waiting{follower, queue, 6};
         RoomWindow window{waiting, 6};
         QStringList spoken;
+        QStringList shown; // every number the screen put up
 
-        explicit Room(const QString& database) {
+        explicit Room(const QString& database, RoomSetup roomSetup = {})
+            : setup(std::move(roomSetup)) {
             connection.setDatabase(database);
+            if (!setup.user.isEmpty())
+                connection.setUser(setup.user);
             connection.setAutoCommit(true);
+            voice.setStartReport([this](const RoomCall& call) { queue.reportSound(call); });
             QObject::connect(&follower, &room::CallFollower::stateChanged, &window,
                              &RoomWindow::showState);
             QObject::connect(&queue, &room::AnnouncementQueue::finished,
                              [this](const RoomCall& call) { spoken << call.ticket; });
+            QObject::connect(&waiting, &room::WaitingRoom::announcing,
+                             [this](const RoomCall& call) { shown << call.ticket; });
             follower.start();
         }
         QStringList recentTickets() const { return tickets(waiting.recent()); }
@@ -116,23 +152,74 @@ class TestRoom : public QObject {
     }
 
     // Rows written as stations write them, all in one transaction: desk, ticket, analysis, kind,
-    // and optionally an id and a moment of the test's own.
+    // and optionally an id and a moment of the test's own, and more columns with their values
+    // (", VOIX", ", 'SALLE'").
     static void writeCalls(const TestDatabase& db, const QList<QStringList>& rows) {
         QString block = QStringLiteral("execute block as begin\n");
         for (const QStringList& r : rows) {
             const QString id = r.value(4);
-            const QString moment = r.value(5, QStringLiteral("current_timestamp"));
+            QString moment = r.value(5);
+            if (moment.isEmpty())
+                moment = QStringLiteral("current_timestamp");
             block += QStringLiteral("insert into TIRVO_APPELS (%1MOMENT, POSTE, COD_RECH, "
-                                    "NUM_PAS, TYPE_PARA, NATURE) values (%2%3, '%4', 'V%5', "
-                                    "'%5', '%6', '%7');\n")
+                                    "NUM_PAS, TYPE_PARA, NATURE%8) values (%2%3, '%4', 'V%5', "
+                                    "'%5', '%6', '%7'%9);\n")
                          .arg(id.isEmpty() ? QString() : QStringLiteral("ID_APPEL, "),
                               id.isEmpty() ? QString() : id + QStringLiteral(", "), moment, r[0],
-                              r[1], r[2], r[3]);
+                              r[1], r[2], r[3], r.value(6), r.value(7));
         }
         block += QStringLiteral("end");
         store::Connection connection;
         db.connect(connection);
         connection.executeImmediate(block);
+    }
+
+    void writeSettings(const QByteArray& settings) {
+        QFile ini(work.filePath(QStringLiteral("appel/appel.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(settings);
+    }
+
+    static void runTool(const TestDatabase& db, const QString& command) {
+        QProcess tool;
+        tool.start(QStringLiteral(CALLLIST_EXE), {command, db.specification()});
+        QVERIFY(tool.waitForFinished(30000));
+        QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+    }
+
+    // Each call row's ticket, room state and reason, and (when started) how long after its commit.
+    struct Answer {
+        QString ticket;
+        QString state;
+        QString reason;
+        int waitedMs = -1;
+    };
+    static std::vector<Answer> answers(const TestDatabase& db) {
+        store::Connection connection;
+        db.connect(connection);
+        store::Query rows(connection,
+                          {QStringLiteral("select NUM_PAS, ETAT_SALLE, MOTIF_SALLE, "
+                                          "datediff(millisecond from MOMENT to MOMENT_SALLE) as "
+                                          "WAITED from TIRVO_APPELS order by ID_APPEL")});
+        std::vector<Answer> found;
+        for (rows.open(); !rows.eof(); rows.next())
+            found.push_back({rows.fieldText("NUM_PAS").trimmed(),
+                             rows.fieldText("ETAT_SALLE").trimmed(),
+                             rows.fieldText("MOTIF_SALLE").trimmed(),
+                             rows.isNull("WAITED") ? -1 : rows.fieldInteger("WAITED")});
+        return found;
+    }
+    static QString stateOf(const TestDatabase& db, const QString& ticket) {
+        for (const Answer& answer : answers(db))
+            if (answer.ticket == ticket)
+                return answer.state;
+        return QStringLiteral("(no row)");
+    }
+    static QString journalOf(const TestDatabase& db) {
+        QFile file(QDir(db.folder()).filePath(QStringLiteral("journal/appels.log")));
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        return QString::fromUtf8(file.readAll());
     }
 
 private slots:
@@ -187,9 +274,10 @@ private slots:
 
     void whatIsSpokenOfEachRead() {
         room::CallSelection selection;
-        // What was there at the start is shown, never spoken.
+        // What was there at the start is shown; calls older than maxDelay are not spoken.
+        const QDateTime early = nine.addSecs(-300);
         auto taken =
-            selection.take({row(1, QStringLiteral("3"), nine), row(2, QStringLiteral("4"), nine)},
+            selection.take({row(1, QStringLiteral("3"), early), row(2, QStringLiteral("4"), early)},
                            nine.addSecs(5));
         QCOMPARE(tickets(taken.fresh), QStringList({QStringLiteral("3"), QStringLiteral("4")}));
         QVERIFY(taken.toSpeak.empty());
@@ -197,7 +285,7 @@ private slots:
                  nine.addSecs(5).addMSecs(-room::CallSelection::lookBackMs));
         // A new call, a recall, an un-validation; rows read again are not new.
         taken =
-            selection.take({row(1, QStringLiteral("3"), nine), row(2, QStringLiteral("4"), nine),
+            selection.take({row(1, QStringLiteral("3"), early), row(2, QStringLiteral("4"), early),
                             row(3, QStringLiteral("5"), nine.addSecs(10)),
                             row(4, QStringLiteral("3"), nine.addSecs(10), CallKind::Recall),
                             row(5, QStringLiteral("4"), nine.addSecs(11), CallKind::Unvalidation)},
@@ -222,8 +310,8 @@ private slots:
         QTest::addColumn<int>("ageSeconds");
         QTest::addColumn<bool>("spoken");
         QTest::newRow("a second") << 1 << true;
-        QTest::newRow("two minutes exactly") << 120 << true;
-        QTest::newRow("just over two minutes") << 121 << false;
+        QTest::newRow("room/maxDelay exactly") << 60 << true;
+        QTest::newRow("just over room/maxDelay") << 61 << false;
         QTest::newRow("an hour") << 3600 << false;
     }
     void callsFirstSeenLateAreShownNotSpoken() {
@@ -381,8 +469,10 @@ private slots:
         QVERIFY(takeCapture() == announcementsOf({3, 4}));
     }
 
-    // A station and the room on one database: the room speaks the station's calls and recalls,
-    // and a station that leaves the voice to it plays nothing, not even with its display open.
+    // A station and the room on one database. A station that leaves the voice to the room plays
+    // nothing, not even with its display open: the room speaks its calls and recalls, and the
+    // call counts as served once the room started it. A station that speaks for itself is only
+    // listed by the room.
     void stationLeavesTheVoiceToTheRoom_data() {
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<QStringList>("stationSound");
@@ -395,10 +485,8 @@ private slots:
     void stationLeavesTheVoiceToTheRoom() {
         QFETCH(QByteArray, settings);
         QFETCH(QStringList, stationSound);
-        QFile ini(work.filePath(QStringLiteral("appel/appel.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(settings);
-        ini.close();
+        const bool inRoom = stationSound.isEmpty();
+        writeSettings(settings);
         const auto db = databaseWithCalls({QStringLiteral("calling_morning.sql")});
         takeCapture();
         Room room(db->location());
@@ -406,29 +494,308 @@ private slots:
         station.openDisplay();
         station.clickPatient(0);
         QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
-        QVERIFY2(station.message().isEmpty(), qPrintable(station.message()));
+        // The room may have started it already.
+        QVERIFY2(station.message().isEmpty() ||
+                     station.message() == QStringLiteral("Ticket 1, HÉMATO : annoncé en salle"),
+                 qPrintable(station.message()));
         QCOMPARE(station.display->shownTicket(), QStringLiteral("1"));
         QCOMPARE(station.mark(QStringLiteral("02/03/2026001"), QStringLiteral("HÉMATO")),
                  QStringLiteral("True"));
-        QTRY_COMPARE_WITH_TIMEOUT(room.spoken, QStringList{QStringLiteral("1")}, 10000);
-        QCOMPARE(room.window.shownDesk(), QStringLiteral("Poste : Accueil"));
-        QCOMPARE(room.window.shownAnalysis(), QStringLiteral("HÉMATO"));
+        if (inRoom) {
+            QTRY_COMPARE_WITH_TIMEOUT(room.spoken, QStringList{QStringLiteral("1")}, 10000);
+            QCOMPARE(room.window.shownDesk(), QStringLiteral("Poste : Accueil"));
+            QCOMPARE(room.window.shownAnalysis(), QStringLiteral("HÉMATO"));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                journalOf(*db).contains(QStringLiteral("servi (annoncé en salle)")), 5000);
+            QCOMPARE(station.mark(QStringLiteral("02/03/2026001"), QStringLiteral("HÉMATO")),
+                     QStringLiteral("True"));
+            QCOMPARE(stateOf(*db, QStringLiteral("1")), QStringLiteral("ENTENDU"));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(room.recentTickets().contains(QStringLiteral("1")), 10000);
+        }
 
         station.recall();
-        QVERIFY2(station.message().isEmpty(), qPrintable(station.message()));
-        QTRY_COMPARE_WITH_TIMEOUT(room.spoken,
-                                  (QStringList{QStringLiteral("1"), QStringLiteral("1")}), 10000);
+        QVERIFY2(station.message().isEmpty() ||
+                     station.message() == QStringLiteral("Ticket 1, HÉMATO : annoncé en salle"),
+                 qPrintable(station.message()));
+        if (inRoom)
+            QTRY_COMPARE_WITH_TIMEOUT(
+                room.spoken, (QStringList{QStringLiteral("1"), QStringLiteral("1")}), 10000);
+        else
+            QTest::qWait(1000);
         QCOMPARE(station.player.events, stationSound + stationSound);
-        // What the room's device got: its two announcements, nothing else.
-        QVERIFY(takeCapture() == announcementsOf({1, 1}));
+        // What the room's device got: the calls left to it, nothing else.
+        QVERIFY(takeCapture() == (inRoom ? announcementsOf({1, 1}) : QByteArray()));
         store::Connection connection;
         db->connect(connection);
-        store::Query rows(connection, {QStringLiteral("select NATURE from TIRVO_APPELS "
+        store::Query rows(connection, {QStringLiteral("select NATURE, VOIX from TIRVO_APPELS "
                                                       "order by ID_APPEL")});
         QStringList kinds;
         for (rows.open(); !rows.eof(); rows.next())
-            kinds << rows.fieldText("NATURE");
-        QCOMPARE(kinds, (QStringList{QStringLiteral("APPEL"), QStringLiteral("RAPPEL")}));
+            kinds << rows.fieldText("NATURE") + u' ' + rows.fieldText("VOIX");
+        const QString voice = inRoom ? QStringLiteral("SALLE") : QStringLiteral("POSTE");
+        QCOMPARE(kinds, (QStringList{QStringLiteral("APPEL ") + voice,
+                                     QStringLiteral("RAPPEL ") + voice}));
+    }
+
+    // What a desk's promise needs of the room: nothing served that no room started, and the desk
+    // told why. Each case is a way the room used to let a desk down.
+    void roomKeepsTheDesksPromise_data() {
+        QTest::addColumn<int>("trial");
+        QTest::newRow("room absent") << int(Trial::RoomAbsent);
+        QTest::newRow("room's sound device missing") << int(Trial::NoSoundDevice);
+        QTest::newRow("burst beyond maxDelay") << int(Trial::BurstBeyondMaxDelay);
+        QTest::newRow("restart after a crash") << int(Trial::Restart);
+        QTest::newRow("table made again") << int(Trial::TableMadeAgain);
+        QTest::newRow("desk with its own voice") << int(Trial::DeskWithItsOwnVoice);
+        QTest::newRow("unknown user") << int(Trial::UnknownUser);
+        QTest::newRow("ticket it cannot say") << int(Trial::TicketItCannotSay);
+    }
+    void roomKeepsTheDesksPromise() {
+        QFETCH(int, trial);
+        const QString visit = QStringLiteral("02/03/2026001");
+        const QString hemato = QStringLiteral("HÉMATO");
+        const QString leftToRoom = QStringLiteral(", VOIX");
+        const QString room = QStringLiteral(", 'SALLE'");
+        const auto db = databaseWithCalls({QStringLiteral("calling_morning.sql")});
+        writeSettings(Trial(trial) == Trial::DeskWithItsOwnVoice ? QByteArray()
+                                                                 : "[announce]\nwhere=room\n");
+        takeCapture();
+        QList<int> heard; // what the room's sound device must have got
+        switch (Trial(trial)) {
+        case Trial::RoomAbsent: {
+            StationFixture station(*db);
+            station.clickPatient(0);
+            QVERIFY(station.clickAnalysis(hemato));
+            QVERIFY2(station.message().contains(QStringLiteral("Aucun écran de salle")),
+                     qPrintable(station.message()));
+            QCOMPARE(station.mark(visit, hemato), QString());
+            QVERIFY(answers(*db).empty());
+            QCOMPARE(station.window->findChild<QLabel*>(QStringLiteral("roomIndicator"))->text(),
+                     QStringLiteral("Salle : hors ligne"));
+            break;
+        }
+        case Trial::NoSoundDevice: {
+            RoomSetup setup;
+            setup.voice.device = QStringLiteral("appel-aucune-carte");
+            Room salle(db->specification(), setup);
+            StationFixture station(*db);
+            station.clickPatient(0);
+            QVERIFY(station.clickAnalysis(hemato));
+            QTRY_COMPARE_WITH_TIMEOUT(station.mark(visit, hemato), QString(), 10000);
+            QCOMPARE(stateOf(*db, QStringLiteral("1")), QStringLiteral("NON_ANNONCE"));
+            QVERIFY2(journalOf(*db).contains(
+                         QStringLiteral("libéré : L'écran de la salle ne l'a pas annoncé : Pas de "
+                                        "son")),
+                     qPrintable(journalOf(*db)));
+            QVERIFY(station.tickets().contains(QStringLiteral("1")));
+            break;
+        }
+        case Trial::BurstBeyondMaxDelay: {
+            RoomSetup setup;
+            setup.rules.maxDelayMs = 3000;
+            setup.pauseMs = 1000;
+            Room salle(db->specification(), setup);
+            QList<QStringList> burst;
+            for (int i = 1; i <= 10; ++i)
+                burst << QStringList{QStringLiteral("Accueil 1"),
+                                     QString::number(100 + i),
+                                     hemato,
+                                     QStringLiteral("APPEL"),
+                                     QString(),
+                                     QString(),
+                                     leftToRoom,
+                                     room};
+            writeCalls(*db, burst);
+            QTest::qWait(1500);
+            writeCalls(*db, {{QStringLiteral("Accueil 2"), QStringLiteral("7"),
+                              QStringLiteral("BIOCHIMIE"), QStringLiteral("APPEL"), QString(),
+                              QString(), leftToRoom, room}});
+            QTRY_VERIFY_WITH_TIMEOUT(salle.spoken.contains(QStringLiteral("7")), 15000);
+            QVERIFY2(salle.spoken.size() < 11, qPrintable(salle.spoken.join(u' ')));
+            // Every call started within maxDelay of its commit, or was answered too late.
+            for (const Answer& answer : answers(*db)) {
+                if (answer.state == QLatin1String("NON_ANNONCE")) {
+                    QCOMPARE(answer.reason, QStringLiteral("trop tard"));
+                    continue;
+                }
+                QVERIFY2(answer.state == QLatin1String("ENTENDU"), qPrintable(answer.ticket));
+                QVERIFY2(answer.waitedMs <= 3000 + 500, qPrintable(answer.ticket));
+            }
+            for (const QString& ticket : salle.spoken)
+                heard << ticket.toInt();
+            break;
+        }
+        case Trial::Restart: {
+            // What a room killed while it spoke ticket 21 leaves, a call no room started, an old
+            // call, and one heard whole.
+            writeCalls(
+                *db, {{QStringLiteral("Accueil 1"), QStringLiteral("21"), hemato,
+                       QStringLiteral("APPEL"), QString(),
+                       QStringLiteral("dateadd(-10 second to current_timestamp)"),
+                       QStringLiteral(", VOIX, ETAT_SALLE, NOM_SALLE"),
+                       QStringLiteral(", 'SALLE', 'ANNONCE', 'Salle'")},
+                      {QStringLiteral("Accueil 1"), QStringLiteral("22"), hemato,
+                       QStringLiteral("APPEL"), QString(),
+                       QStringLiteral("dateadd(-5 second to current_timestamp)"), leftToRoom, room},
+                      {QStringLiteral("Accueil 2"), QStringLiteral("23"), hemato,
+                       QStringLiteral("APPEL"), QString(),
+                       QStringLiteral("dateadd(-5 minute to current_timestamp)")},
+                      {QStringLiteral("Accueil 2"), QStringLiteral("24"), hemato,
+                       QStringLiteral("APPEL"), QString(),
+                       QStringLiteral("dateadd(-10 second to current_timestamp)"),
+                       QStringLiteral(", ETAT_SALLE, NOM_SALLE"),
+                       QStringLiteral(", 'ENTENDU', 'Salle'")}});
+            Room salle(db->specification());
+            QTRY_COMPARE_WITH_TIMEOUT(
+                salle.spoken, (QStringList{QStringLiteral("21"), QStringLiteral("22")}), 15000);
+            QVERIFY(salle.recentTickets().contains(QStringLiteral("23")));
+            QVERIFY(salle.recentTickets().contains(QStringLiteral("24")));
+            heard = {21, 22};
+            break;
+        }
+        case Trial::TableMadeAgain: {
+            Room salle(db->specification());
+            writeCalls(*db, {{QStringLiteral("Accueil 1"), QStringLiteral("5"), hemato,
+                              QStringLiteral("APPEL")},
+                             {QStringLiteral("Accueil 1"), QStringLiteral("6"), hemato,
+                              QStringLiteral("APPEL")}});
+            QTRY_COMPARE_WITH_TIMEOUT(salle.spoken.size(), 2, 10000);
+            runTool(*db, QStringLiteral("drop-calls"));
+            runTool(*db, QStringLiteral("create-calls"));
+            writeCalls(*db, {{QStringLiteral("Accueil 1"), QStringLiteral("7"), hemato,
+                              QStringLiteral("APPEL")},
+                             {QStringLiteral("Accueil 1"), QStringLiteral("8"), hemato,
+                              QStringLiteral("APPEL")}});
+            QTRY_COMPARE_WITH_TIMEOUT(salle.spoken,
+                                      (QStringList{QStringLiteral("5"), QStringLiteral("6"),
+                                                   QStringLiteral("7"), QStringLiteral("8")}),
+                                      20000);
+            heard = {5, 6, 7, 8};
+            break;
+        }
+        case Trial::DeskWithItsOwnVoice: {
+            Room salle(db->specification());
+            StationFixture station(*db);
+            station.clickPatient(0);
+            QVERIFY(station.clickAnalysis(hemato));
+            QVERIFY2(station.message().isEmpty(), qPrintable(station.message()));
+            QCOMPARE(station.player.clips, clips({"TADKIRA", "FA1"}));
+            QTRY_VERIFY_WITH_TIMEOUT(salle.recentTickets().contains(QStringLiteral("1")), 10000);
+            QTest::qWait(1000);
+            QVERIFY(salle.spoken.isEmpty());
+            QVERIFY(salle.shown.isEmpty());
+            break;
+        }
+        case Trial::UnknownUser: {
+            RoomSetup setup;
+            setup.user = QStringLiteral("APPEL_INCONNU");
+            Room salle(db->specification(), setup);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                salle.window.shownNotice().contains(QStringLiteral("Connexion impossible")), 10000);
+            QVERIFY(salle.window.shownNotice().startsWith(QStringLiteral("Hors ligne depuis")));
+            QVERIFY2(salle.window.shownNotice().contains(
+                         QStringLiteral("Raison : compte ou mot de passe refusé.")),
+                     qPrintable(salle.window.shownNotice()));
+            break;
+        }
+        case Trial::TicketItCannotSay: {
+            Room salle(db->specification());
+            writeCalls(*db, {{QStringLiteral("Accueil 1"), QStringLiteral("1234567"), hemato,
+                              QStringLiteral("APPEL"), QString(), QString(), leftToRoom, room},
+                             {QStringLiteral("Accueil 1"), QStringLiteral("9"), hemato,
+                              QStringLiteral("APPEL"), QString(), QString(), leftToRoom, room}});
+            QTRY_COMPARE_WITH_TIMEOUT(salle.spoken, QStringList{QStringLiteral("9")}, 10000);
+            QCOMPARE(salle.shown, QStringList{QStringLiteral("9")});
+            QCOMPARE(stateOf(*db, QStringLiteral("1234567")), QStringLiteral("NON_ANNONCE"));
+            heard = {9};
+            break;
+        }
+        }
+        QVERIFY(takeCapture() == announcementsOf(heard));
+    }
+
+    // Three desks leave their voice to one room and call in quick succession: every call is
+    // announced once, in the order of the clicks, and each counts as served once it started.
+    void threeDesksMorning() {
+        writeSettings("[announce]\nwhere=room\n");
+        const auto db = databaseWithCalls({QStringLiteral("calling_morning.sql")});
+        takeCapture();
+        Room room(db->specification());
+        StationFixture a(*db);
+        StationFixture b(*db);
+        StationFixture c(*db);
+        const struct {
+            StationFixture* desk;
+            const char* ticket;
+            const char* analysis;
+        } clicks[] = {{&a, "1", "HÉMATO"},
+                      {&b, "007", "SÉROLOGIE"},
+                      {&c, "305", "HÉMATO"},
+                      {&a, "1", "BIOCHIMIE"}};
+        for (const auto& click : clicks) {
+            const int patient = click.desk->tickets().indexOf(QString::fromUtf8(click.ticket));
+            QVERIFY2(patient >= 0, click.ticket);
+            click.desk->clickPatient(patient);
+            QVERIFY(click.desk->clickAnalysis(QString::fromUtf8(click.analysis)));
+            QVERIFY2(!click.desk->message().contains(QStringLiteral("NON")),
+                     qPrintable(click.desk->message()));
+            QTest::qWait(300);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(journalOf(*db).count(QStringLiteral("servi (annoncé en salle)")),
+                                  4, 15000);
+        QCOMPARE(room.spoken, (QStringList{QStringLiteral("1"), QStringLiteral("007"),
+                                           QStringLiteral("305"), QStringLiteral("1")}));
+        for (const Answer& answer : answers(*db))
+            QCOMPARE(answer.state, QStringLiteral("ENTENDU"));
+        QVERIFY(takeCapture() == announcementsOf({1, 7, 305, 1}));
+    }
+
+    // Two rooms on one database: a call named for a room is spoken there only, one for any room
+    // by exactly one of them; a desk that names a room is refused while that room is away.
+    void twoRoomsRoutedByName() {
+        writeSettings("[announce]\nwhere=room\nroom=Salle B\n");
+        const auto db = databaseWithCalls({QStringLiteral("calling_morning.sql")});
+        const QString hemato = QStringLiteral("HÉMATO");
+        takeCapture();
+        RoomSetup a;
+        a.rules.name = QStringLiteral("Salle A");
+        RoomSetup b;
+        b.rules.name = QStringLiteral("Salle B");
+        Room roomA(db->specification(), a);
+        StationFixture station(*db);
+        station.clickPatient(0);
+        QVERIFY(station.clickAnalysis(hemato));
+        QVERIFY2(station.message().contains(QStringLiteral("« Salle B » n'est pas en ligne")),
+                 qPrintable(station.message()));
+        QCOMPARE(station.mark(QStringLiteral("02/03/2026001"), hemato), QString());
+
+        Room roomB(db->specification(), b);
+        QVERIFY(station.clickAnalysis(hemato));
+        QTRY_COMPARE_WITH_TIMEOUT(roomB.spoken, QStringList{QStringLiteral("1")}, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            journalOf(*db).contains(QStringLiteral("servi (annoncé en salle)")), 5000);
+        const QString forA = QStringLiteral(", SALLE, VOIX");
+        writeCalls(
+            *db,
+            {{QStringLiteral("Accueil 2"), QStringLiteral("31"), hemato, QStringLiteral("APPEL"),
+              QString(), QString(), forA, QStringLiteral(", 'Salle A', 'SALLE'")},
+             {QStringLiteral("Accueil 2"), QStringLiteral("32"), hemato, QStringLiteral("APPEL"),
+              QString(), QString(), forA, QStringLiteral(", 'Salle B', 'SALLE'")},
+             {QStringLiteral("Accueil 2"), QStringLiteral("33"), hemato, QStringLiteral("APPEL"),
+              QString(), QString(), QStringLiteral(", VOIX"), QStringLiteral(", 'SALLE'")}});
+        QTRY_COMPARE_WITH_TIMEOUT(roomA.spoken.size() + roomB.spoken.size(), 4, 15000);
+        QTest::qWait(500);
+        QCOMPARE(roomA.spoken.size() + roomB.spoken.size(), 4);
+        QVERIFY(roomA.spoken.contains(QStringLiteral("31")));
+        QVERIFY(roomB.spoken.contains(QStringLiteral("32")));
+        QCOMPARE(
+            roomA.spoken.count(QStringLiteral("33")) + roomB.spoken.count(QStringLiteral("33")), 1);
+        // Each room lists what the other said.
+        QVERIFY(roomA.recentTickets().contains(QStringLiteral("32")));
+        QVERIFY(roomB.recentTickets().contains(QStringLiteral("31")));
+        // Both rooms play on the one captured device: all four announcements, nothing more.
+        QCOMPARE(takeCapture().size(), announcementsOf({1, 31, 32, 33}).size());
     }
 
     // Not a check: the room after three desks' calls, for the installation guide

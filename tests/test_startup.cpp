@@ -179,7 +179,7 @@ void TestStartup::f9RebuildsWhateverChildHasTheFocus() {
 void TestStartup::typedDateIsNotTheBoardsUntilApplied() {
     TestDatabase db({QStringLiteral("small_morning.sql")});
     writeStationFile(db.folder(), {QStringLiteral("poste"), QStringLiteral("Accueil"),
-                                   QStringLiteral(""), db.specification()});
+                                   QStringLiteral(""), db.location()});
     TLISTE_TIRVO window(environmentIn(db.folder()));
     ExceptionRoute route(window);
     window.show();

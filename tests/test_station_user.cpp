@@ -58,6 +58,7 @@ private slots:
     void cleanupTestCase();
     void stationCallsRecallsAndUnvalidates();
     void stationHearsTheChangeTrigger();
+    void roomAnswersAsTheStationsUser();
     void userCannotDoMore_data();
     void userCannotDoMore();
 
@@ -174,6 +175,22 @@ void TestStationUser::stationHearsTheChangeTrigger() {
     connection.executeImmediate(QStringLiteral("delete from LISTE_TIRVO where NUM_TIRVO = 42"));
 }
 
+// The waiting room connects as a station: it writes its answers in the calls table and its sign
+// of life, and a desk gives a call up, with the station's user.
+void TestStationUser::roomAnswersAsTheStationsUser() {
+    store::Connection connection;
+    connection.setDatabase(db->specification());
+    connection.setUser(user);
+    connection.open();
+    connection.executeImmediate(
+        QStringLiteral("update TIRVO_APPELS set ETAT_SALLE = 'ENTENDU', MOTIF_SALLE = null, "
+                       "MOMENT_SALLE = current_timestamp, NOM_SALLE = 'Salle', AVANT = 0"));
+    connection.executeImmediate(
+        QStringLiteral("update or insert into TIRVO_SALLES (NOM, VU, ATTENTE) values ('Salle', "
+                       "current_timestamp, 0) matching (NOM)"));
+    connection.executeImmediate(QStringLiteral("delete from TIRVO_SALLES"));
+}
+
 void TestStationUser::userCannotDoMore_data() {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("refusal");
@@ -188,6 +205,8 @@ void TestStationUser::userCannotDoMore_data() {
     QTest::newRow("read another table") << "select X from OTHER_DATA" << noPermission;
     QTest::newRow("change a call") << "update TIRVO_APPELS set NATURE = 'X'" << noPermission;
     QTest::newRow("delete the calls") << "delete from TIRVO_APPELS" << noPermission;
+    QTest::newRow("send a call to another room")
+        << "update TIRVO_APPELS set SALLE = 'X', VOIX = 'X'" << noPermission;
     QTest::newRow("drop the trigger") << "drop trigger LISTE_TIRVO_CHANGES" << noPermission;
     QTest::newRow("create a table")
         << "create table MINE (X integer)" << QStringLiteral("no privilege");

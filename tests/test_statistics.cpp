@@ -35,7 +35,9 @@ store::CallRecord call(const QDateTime& moment, const QString& station, int tick
             text(QStringLiteral("02/03/2026%1").arg(ticket, 3, 10, QLatin1Char('0'))),
             text(QString::number(ticket)),
             text(type),
-            kind};
+            kind,
+            store::CallVoice::Desk,
+            QString()};
 }
 
 // Seven visits of a morning, two desks. By hand:

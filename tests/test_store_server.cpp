@@ -184,12 +184,12 @@ void TestStoreServer::commonFailuresSayWhatToDo() {
     std::thread holder;
     const QByteArray held = sql.toUtf8();
     if (DbFailure(failure) == DbFailure::LockConflict) {
-        holder = std::thread(concurrentUpdate, db.specification(), held.constData(), &changed);
+        holder = std::thread(concurrentUpdate, db.location(), held.constData(), &changed);
         changed.get_future().wait();
         sql = QStringLiteral("update LISTE_TIRVO set VALIDE = 'X' where NUM_TIRVO = 1");
     }
     Connection connection;
-    connection.setDatabase(database.isEmpty() ? db.specification() : database);
+    connection.setDatabase(database.isEmpty() ? db.location() : database);
     const QByteArray saved = qgetenv("ISC_PASSWORD");
     if (!password.isEmpty()) {
         qunsetenv("ISC_PASSWORD");

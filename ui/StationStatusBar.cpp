@@ -39,6 +39,27 @@ StationStatusBar::StationStatusBar(QWidget* parent) : StatusBar(parent) {
     journalIndicator->setAlignment(Qt::AlignCenter);
     journalIndicator->setStyleSheet(QStringLiteral("color: white; background: #c0392b;"));
     journalIndicator->hide();
+    roomIndicator = new QLabel(this);
+    roomIndicator->setObjectName(QStringLiteral("roomIndicator"));
+    roomIndicator->setFont(tahomaBold);
+    roomIndicator->setAlignment(Qt::AlignCenter);
+    roomIndicator->hide();
+}
+
+void StationStatusBar::showRoomState(const QString& text) {
+    roomIndicator->setText(text);
+    roomIndicator->setToolTip(text);
+    const bool offline = text.endsWith(QLatin1String("hors ligne"));
+    roomIndicator->setStyleSheet(
+        QStringLiteral("color: %1; background: %2;")
+            .arg(offline ? QStringLiteral("#ff5a3c") : QStringLiteral("#ffffff"),
+                 winColor(colors::windowTeal).name()));
+    roomIndicator->setVisible(!text.isEmpty());
+    placeIndicators();
+}
+
+QString StationStatusBar::roomState() const {
+    return roomIndicator->isVisible() ? roomIndicator->text() : QString();
 }
 
 void StationStatusBar::putMessage(const QString& text, bool lasts) {
@@ -126,4 +147,9 @@ void StationStatusBar::placeIndicators() {
     const int shown = std::min(metrics.horizontalAdvance(text) + padding, width() / 2);
     journalIndicator->setGeometry(right - shown, 0, shown, height());
     journalIndicator->setText(metrics.elidedText(text, Qt::ElideRight, shown - padding));
+    const int roomRight = journalIndicator->isVisible() ? journalIndicator->x() : right;
+    const int roomWidth =
+        std::min(roomIndicator->fontMetrics().horizontalAdvance(roomIndicator->text()) + padding,
+                 width() / 3);
+    roomIndicator->setGeometry(roomRight - roomWidth, 0, roomWidth, height());
 }

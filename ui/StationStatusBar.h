@@ -35,6 +35,9 @@ public:
     void showOnline(bool online);
     // failure: why the journal of calls cannot be written; empty once it is again.
     void showJournalFailure(const QString& failure);
+    // « Salle : … » left of the other indicators; empty: hidden.
+    void showRoomState(const QString& text);
+    QString roomState() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -51,4 +54,6 @@ private:
     QLabel* journalIndicator = nullptr;
     MessageLog log;
     bool lasting = false;
+    // The waiting room's state, for a station that leaves its voice to it.
+    QLabel* roomIndicator = nullptr;
 };

@@ -56,6 +56,7 @@ TLISTE_TIRVO::TLISTE_TIRVO(StationEnvironment environment) : env(std::move(envir
         dxStatusBar1->showJournalFailure(failure);
     };
     reports.informationBox = [this](const QString& text) { env.informationBox(this, text); };
+    reports.roomState = [this](const QString& text) { dxStatusBar1->showRoomState(text); };
     reports.connected = [this](const QString& stationName) {
         dxStatusBar1->setPanelText(StationStatusBar::stationNamePanel, stationName);
         dxStatusBar1->setPanelText(StationStatusBar::addressPanel, localIPv4Address());

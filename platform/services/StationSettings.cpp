@@ -21,6 +21,7 @@ const char* const keyLeadIn = "announce/leadInMs";
 const char* const keyRecordings = "announce/recordings";
 const char* const keyDevice = "announce/device";
 const char* const keyWhere = "announce/where";
+const char* const keyAnnounceRoom = "announce/room";
 const char* const keyDatabaseUser = "database/user";
 const char* const keyRoomScreen = "room/screen";
 const char* const keyRoomRecentCalls = "room/recentCalls";
@@ -29,6 +30,9 @@ const char* const keyRoomWebPort = "room/webPort";
 const char* const keyRoomWebAddress = "room/webAddress";
 const char* const keyRoomWebClients = "room/webClients";
 const char* const keyRoomWebVoice = "room/webVoice";
+const char* const keyRoomName = "room/name";
+const char* const keyRoomMaxDelay = "room/maxDelay";
+const char* const keyRoomSpeakDeskCalls = "room/speakDeskCalls";
 const char* const roomGroup = "room";
 
 // QSettings turns a value with commas into a list; the station's values are plain texts.
@@ -182,6 +186,7 @@ LoadedSettings loadSettings(const QString& file) {
     read.readText(keyRecordings, s.recordings, true);
     read.readText(keyDevice, s.device, false);
     read.readWhere(s.where);
+    read.readText(keyAnnounceRoom, s.room, true);
     read.readText(keyDatabaseUser, s.databaseUser, false);
     return loaded;
 }
@@ -209,6 +214,8 @@ QString saveSettings(const QString& file, const StationSettings& s) {
     ini.setValue(QLatin1String(keyRecordings), s.recordings);
     ini.setValue(QLatin1String(keyDevice), s.device);
     ini.setValue(QLatin1String(keyWhere), whereCode(s.where));
+    if (!s.room.isEmpty())
+        ini.setValue(QLatin1String(keyAnnounceRoom), s.room);
     ini.setValue(QLatin1String(keyDatabaseUser), s.databaseUser);
     ini.sync();
     if (ini.status() != QSettings::NoError)
@@ -234,5 +241,9 @@ LoadedRoomSettings loadRoomSettings(const QString& file) {
     read.readAddress(keyRoomWebAddress, loaded.room.webAddress);
     read.readNumber(keyRoomWebClients, loaded.room.webClients, 1, RoomSettings::maxWebClients);
     read.readBool(keyRoomWebVoice, loaded.room.webVoice);
+    read.readText(keyRoomName, loaded.room.name, false);
+    read.readNumber(keyRoomMaxDelay, loaded.room.maxDelaySeconds, 1,
+                    RoomSettings::maxMaxDelaySeconds);
+    read.readBool(keyRoomSpeakDeskCalls, loaded.room.speakDeskCalls);
     return loaded;
 }

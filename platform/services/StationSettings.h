@@ -21,6 +21,8 @@ struct StationSettings {
     QString recordings;                           // announce/recordings: a folder; empty: none
     QString device = QStringLiteral("default");   // announce/device: an ALSA device name
     AnnounceWhere where = AnnounceWhere::Station; // announce/where: station, room
+    // announce/room: the waiting room (its room/name) this station's calls are for; empty: any.
+    QString room;
     // database/user: the Firebird user the station connects as; the password comes from the
     // password file or ISC_PASSWORD.
     QString databaseUser = QStringLiteral("SYSDBA");
@@ -62,8 +64,15 @@ struct RoomSettings {
     QString webAddress = QStringLiteral("127.0.0.1");
     int webClients = 50;
     bool webVoice = false;
+    // room/name: what desks call this room by (announce/room) and how it signs its answers.
+    QString name = QStringLiteral("Salle");
+    // room/maxDelay: a call is spoken only if it can start within this many seconds of its commit.
+    int maxDelaySeconds = 60;
+    // room/speakDeskCalls: also speak the calls a desk has spoken itself.
+    bool speakDeskCalls = false;
 
     static constexpr int maxRecentCalls = 12;
+    static constexpr int maxMaxDelaySeconds = 300;
     static constexpr int maxWebClients = 1000;
 
     bool operator==(const RoomSettings&) const = default;

@@ -112,6 +112,11 @@ void AlsaWavePlayer::play(const QString&, QByteArrayView waveImage) {
         close();
 }
 
+void AlsaWavePlayer::prepare(QByteArrayView waveImage) {
+    if (const std::optional<WaveFormat> format = readWaveFormat(waveImage))
+        openFor(*format);
+}
+
 void AlsaWavePlayer::endAnnouncement() noexcept {
     close();
     inAnnouncement = false;

@@ -39,6 +39,9 @@ public:
     // The sound device to play on from the next announcement on; players without devices
     // ignore it.
     virtual void useDevice(const QString& deviceName) { Q_UNUSED(deviceName); }
+    // Within an announcement: opens the device for that clip's format without playing it, so that
+    // a device that cannot play throws here; players without devices do nothing.
+    virtual void prepare(QByteArrayView waveImage) { Q_UNUSED(waveImage); }
 };
 
 struct _snd_pcm;
@@ -56,6 +59,7 @@ public:
     void play(const QString& clipName, QByteArrayView waveImage) override;
     void endAnnouncement() noexcept override;
     void useDevice(const QString& deviceName) override;
+    void prepare(QByteArrayView waveImage) override;
     const QString& device() const { return deviceName; }
 
 private:

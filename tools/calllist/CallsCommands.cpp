@@ -39,6 +39,39 @@ void addDateIndex(store::Connection& connection) {
     }
 }
 
+bool relationExists(store::Connection& connection, const char* name) {
+    store::Query query(connection, {QStringLiteral("select count(*) as FOUND from RDB$RELATIONS "
+                                                   "where RDB$RELATION_NAME = :NAME")});
+    query.bindText(0, QString::fromLatin1(name));
+    query.open();
+    return query.fieldInteger("FOUND") > 0;
+}
+
+// Brings a calls table of any release to this one's: the rooms' columns it lacks and the rooms'
+// table. Rows are kept as they are; returns how many things were added.
+int addRoomParts(store::Connection& connection) {
+    store::Query columns(connection,
+                         {QStringLiteral("select count(*) as FOUND from RDB$RELATION_FIELDS where "
+                                         "RDB$RELATION_NAME = 'TIRVO_APPELS' and "
+                                         "RDB$FIELD_NAME = :NAME")});
+    int added = 0;
+    for (const QString& statement : store::CallsTable::roomColumns()) {
+        columns.bindText(0, statement.section(u' ', 4, 4));
+        columns.open();
+        const bool there = columns.fieldInteger("FOUND") > 0;
+        columns.close();
+        if (there)
+            continue;
+        connection.executeImmediate(statement);
+        ++added;
+    }
+    if (!relationExists(connection, "TIRVO_SALLES")) {
+        connection.executeScript(store::CallsTable::roomsDefinition());
+        ++added;
+    }
+    return added;
+}
+
 } // namespace
 
 bool isCallsCommand(const QString& command) {
@@ -47,6 +80,7 @@ bool isCallsCommand(const QString& command) {
 
 void createCallsTable(store::Connection& connection) {
     connection.executeScript(store::CallsTable::definition());
+    addRoomParts(connection);
     // The waiting-room screen hears each new call through it; dropping the table drops it.
     store::callsTableTrigger.install(connection);
     addDateIndex(connection);
@@ -58,10 +92,15 @@ int runCallsCommand(const QString& command, store::Connection& connection) {
     const bool present = store::CallsTable(connection).exists();
     if (command == QLatin1String("create-calls")) {
         if (present) {
+            const int added = addRoomParts(connection);
             store::callsTableTrigger.install(connection);
             addDateIndex(connection);
             stationAccess::grantToStations(connection);
-            std::printf("La table des appels existe déjà.\n");
+            if (added > 0)
+                std::printf("Table des appels mise à jour pour les écrans de salle (appels "
+                            "conservés).\n");
+            else
+                std::printf("La table des appels existe déjà.\n");
             return 0;
         }
         createCallsTable(connection);
@@ -76,6 +115,8 @@ int runCallsCommand(const QString& command, store::Connection& connection) {
         return 0;
     }
     connection.executeScript(store::CallsTable::removal());
+    if (relationExists(connection, "TIRVO_SALLES"))
+        connection.executeScript(store::CallsTable::roomsRemoval());
     std::printf("Table des appels supprimée.\n");
     return 0;
 }

@@ -13,7 +13,9 @@ store::CallRecord callOf(const CallListRow& row, const QString& desk, const QDat
             store::DbText::fromString(row.COD_RECH),
             store::DbText::fromString(row.NUM_PAS),
             store::DbText::fromString(row.TYPE_PARA),
-            kind};
+            kind,
+            store::CallVoice::Unsaid,
+            QString()};
 }
 
 } // namespace

@@ -25,6 +25,13 @@ bool tableExists(store::Connection& connection, const QString& table) {
                  table);
 }
 
+bool columnExists(store::Connection& connection, const QString& column) {
+    return found(connection,
+                 QStringLiteral("select count(*) as FOUND from RDB$RELATION_FIELDS where "
+                                "RDB$RELATION_NAME = 'TIRVO_APPELS' and RDB$FIELD_NAME = :NAME"),
+                 column);
+}
+
 bool roleExists(store::Connection& connection) {
     return found(
         connection,
@@ -76,8 +83,17 @@ void grantToStations(store::Connection& connection) {
     if (tableExists(connection, QStringLiteral("LISTE_TIRVO")))
         grants << QStringLiteral("grant select, update (VALIDE) on LISTE_TIRVO to %1");
     // Its identity column needs no grant on its generator.
-    if (tableExists(connection, QStringLiteral("TIRVO_APPELS")))
+    if (tableExists(connection, QStringLiteral("TIRVO_APPELS"))) {
         grants << QStringLiteral("grant select, insert on TIRVO_APPELS to %1");
+        // The waiting room's answer, written by the room (which connects as a station) and given
+        // up by a desk that waited too long; nothing else of a written call can change.
+        if (columnExists(connection, QStringLiteral("ETAT_SALLE")))
+            grants << QStringLiteral("grant update (ETAT_SALLE, MOTIF_SALLE, MOMENT_SALLE, "
+                                     "NOM_SALLE, AVANT) on TIRVO_APPELS to %1");
+    }
+    // The rooms' sign of life: each room keeps its own row.
+    if (tableExists(connection, QStringLiteral("TIRVO_SALLES")))
+        grants << QStringLiteral("grant select, insert, update, delete on TIRVO_SALLES to %1");
     for (const QString& grantee : grantees)
         for (const QString& grant : grants)
             connection.executeImmediate(grant.arg(grantee));

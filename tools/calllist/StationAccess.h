@@ -8,10 +8,11 @@ class Connection;
 }
 
 // What a station may do in the lab's database, for a Firebird user of its own instead of SYSDBA:
-// read the call list and set its served mark, read and add to the calls table. Events need no
-// grant. The role APPEL_POSTE holds these grants and records which users are stations; every
-// grant is also given to each of its members, so that a station need not name the role when it
-// connects (Firebird 3 has no default role).
+// read the call list and set its served mark, read and add to the calls table, write a waiting
+// room's answer in it and the rooms' sign of life (the waiting-room screen connects as a station).
+// Events need no grant. The role APPEL_POSTE holds these grants and records which users are
+// stations; every grant is also given to each of its members, so that a station need not name the
+// role when it connects (Firebird 3 has no default role).
 namespace stationAccess {
 
 inline constexpr const char* roleName = "APPEL_POSTE";
