@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     connection.setAutoCommit(true);
     room::CallFollower follower(connection);
     room::WaitingRoom waitingRoom(follower, queue, settings.room.recentCalls);
-    RoomWindow window(waitingRoom, settings.room.recentCalls);
+    RoomWindow window(waitingRoom, settings.room.recentCalls, settings.room.labName);
     QObject::connect(&follower, &room::CallFollower::stateChanged, &window, &RoomWindow::showState);
     std::unique_ptr<room::RoomWebServer> web;
     if (settings.room.webPort > 0) {
@@ -110,8 +110,10 @@ int main(int argc, char** argv) {
         options.address = QHostAddress(settings.room.webAddress);
         options.port = quint16(settings.room.webPort);
         options.maxPages = settings.room.webClients;
+        options.perAddress = settings.room.webClientsPerAddress;
         options.voice = settings.room.webVoice;
         options.recentRows = settings.room.recentCalls;
+        options.labName = settings.room.labName;
         web = std::make_unique<room::RoomWebServer>(waitingRoom, voice, options);
         QString failure;
         if (web->start(&failure) == 0) {
@@ -129,8 +131,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "appel-salle: %s\n", error.what());
     });
     window.screenChoice().setScreenName(settings.room.screen);
-    window.screenChoice().place();
-    window.show();
+    window.showOnScreen();
 
     QTimer::singleShot(0, &window, [&] {
         try {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QWidget>
 
+class QBoxLayout;
 class QLabel;
 class QTimer;
 
@@ -43,6 +44,8 @@ protected:
 
 private:
     void showCalls();
+    // The number column as wide as the widest ticket needs, the texts the rest.
+    void shareRows();
 
     void startBlinking();
 
@@ -51,6 +54,7 @@ private:
     QList<QLabel*> numbers;
     QList<QLabel*> analyses;
     QList<QLabel*> desks;
+    QList<QBoxLayout*> lines;
     QTimer* blink = nullptr;
     int blinkLeft = 0;
 };
