@@ -242,6 +242,13 @@ void TFAfficher_Numero::showTicket(const QString& ticket, const QString& analysi
     Label1->repaint();
 }
 
+void TFAfficher_Numero::withdrawTicket(const QString& ticket, const QString& analysis) {
+    // The tiles and the display may write the ticket with different blanks.
+    if (Label1->text().simplified() == ticket.simplified() && Label3->text() == analysis)
+        showTicket(QString(), QString());
+    recentCalls->removeCall(ticket, analysis);
+}
+
 QString TFAfficher_Numero::shownTicket() const {
     return Label1->text();
 }

@@ -21,6 +21,9 @@ public:
     void showTicket(const QString& ticket, const QString& analysis);
     QString shownTicket() const;
     QString shownAnalysis() const;
+    // That ticket's analysis was un-validated: it leaves the number (the display goes blank)
+    // and the recent calls.
+    void withdrawTicket(const QString& ticket, const QString& analysis);
 
     // Options. The last calls at the right of the number band (hidden unless switched on), and
     // the choice of the screen the window opens on.

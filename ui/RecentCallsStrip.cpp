@@ -80,6 +80,14 @@ void RecentCallsStrip::addCall(const QString& ticket, const QString& analysis) {
     startBlinking();
 }
 
+void RecentCallsStrip::removeCall(const QString& ticket, const QString& analysis) {
+    const auto same = [&](const Call& call) {
+        return call.ticket.simplified() == ticket.simplified() && call.analysis == analysis;
+    };
+    if (calls.removeIf(same) > 0)
+        showCalls();
+}
+
 void RecentCallsStrip::setCalls(const QList<Call>& newestFirst) {
     const bool newNewest = !newestFirst.isEmpty() &&
                            (calls.isEmpty() || calls.first().ticket != newestFirst.first().ticket ||

@@ -27,6 +27,8 @@ public:
 
     // A new call goes on top; the same call as the newest (a recall) adds nothing.
     void addCall(const QString& ticket, const QString& analysis);
+    // Takes that ticket's analysis off the list (an un-validation).
+    void removeCall(const QString& ticket, const QString& analysis);
     // The whole list, newest first, as its owner keeps it; the newest blinks when it is new.
     void setCalls(const QList<Call>& newestFirst);
     // One step of the newest number's blinking; the timer calls it.
