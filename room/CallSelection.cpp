@@ -12,9 +12,13 @@ CallSelection::Taken CallSelection::take(const std::vector<RoomCall>& rows,
                                          const QDateTime& serverNow) {
     const bool first = !lastRead.isValid();
     Taken taken;
-    for (const RoomCall& call : rows) {
+    for (RoomCall call : rows) {
         if (!seen.emplace(call.id, call.moment).second)
             continue;
+        // A row dated ahead of the server (a writer's clock set wrong) counts from its reading;
+        // `seen` keeps its own date, so that it is not taken again while reads still find it.
+        if (serverNow.isValid() && call.moment > serverNow)
+            call.moment = serverNow;
         taken.fresh.push_back(call);
         if (!first && call.spoken() && call.moment.msecsTo(serverNow) <= staleMs)
             taken.toSpeak.push_back(call);
