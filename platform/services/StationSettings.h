@@ -56,7 +56,6 @@ struct RoomSettings {
     QString screen;         // room/screen, as display/screen
     int recentCalls = 6;    // room/recentCalls: the last calls listed, 0 to maxRecentCalls
     bool speakDesk = false; // room/speakDesk: the announcement ends with the desk's number
-    QString labName;        // room/labName: shown while the room waits for a call
     // The room served to browsers: room/webPort (0: not served), on room/webAddress, to at most
     // room/webClients pages at once, room/webClientsPerAddress connections from one address;
     // room/webVoice: the pages speak too.
@@ -65,6 +64,7 @@ struct RoomSettings {
     int webClients = 50;
     int webClientsPerAddress = 8;
     bool webVoice = false;
+    QString labName = QString(); // room/labName: shown while the room waits for a call
 
     static constexpr int maxRecentCalls = 12;
     static constexpr int maxWebClients = 1000;
