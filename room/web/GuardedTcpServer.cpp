@@ -40,7 +40,7 @@ bool GuardedTcpServer::mayAnswer(QTcpSocket* socket) {
     if (socket->bytesToWrite() <= limits.maxUnsentBytes)
         return true;
     if (Connection* connection = find(socket))
-        close(*connection);
+        drop(*connection);
     return false;
 }
 
@@ -108,7 +108,7 @@ void GuardedTcpServer::reading(QTcpSocket* socket) {
     }
 }
 
-void GuardedTcpServer::close(Connection& connection) {
+void GuardedTcpServer::drop(Connection& connection) {
     // The HTTP server gives up the connections it could not parse without closing them.
     connection.socket->blockSignals(false);
     connection.socket->abort();
@@ -125,7 +125,7 @@ bool GuardedTcpServer::makeRoom() {
         });
     if (waiting == connections.end())
         return false;
-    close(*waiting);
+    drop(*waiting);
     std::erase_if(connections, [](const Connection& c) { return !c.socket; });
     return true;
 }
@@ -133,7 +133,7 @@ bool GuardedTcpServer::makeRoom() {
 void GuardedTcpServer::sweep() {
     for (Connection& connection : connections)
         if (connection.socket && !connection.upgraded && connection.deadline.hasExpired())
-            close(connection);
+            drop(connection);
     std::erase_if(connections, [](const Connection& c) { return !c.socket; });
 }
 
@@ -145,7 +145,7 @@ void GuardedTcpServer::drain() {
             continue;
         if (socket->state() != QAbstractSocket::ConnectedState ||
             connection.deadline.hasExpired()) {
-            close(connection);
+            drop(connection);
             continue;
         }
         if (socket->bytesToWrite() > limits.maxUnsentBytes / 2) {

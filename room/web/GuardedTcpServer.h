@@ -61,7 +61,7 @@ private:
 
     Connection* find(const QTcpSocket* socket);
     void reading(QTcpSocket* socket);
-    void close(Connection& connection);
+    void drop(Connection& connection);
     bool makeRoom();
     void sweep();
     void drain();
