@@ -325,7 +325,10 @@ private slots:
         QFETCH(WebAttack::Kind, kind);
         QFETCH(int, connections);
         QFETCH(QString, from);
-        Room room(options(50));
+        // No clock tick comes to drop a page that does not read: the bounds alone must.
+        room::RoomWebServer::Options chosen = options(50);
+        chosen.clockPeriodMs = 60000;
+        Room room(chosen);
         Page page(room.port);
         QTRY_COMPARE(page.messages.size(), 1);
         resetPeakMemory();

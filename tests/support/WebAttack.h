@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <vector>
 
@@ -42,12 +43,14 @@ public:
 private:
     void connectOne(QTcpSocket* socket);
     void connected(QTcpSocket* socket);
+    void handshaken(QTcpSocket* socket);
     void push(QTcpSocket* socket);
 
     Kind kind;
     quint16 port;
     QHostAddress from;
     std::vector<QTcpSocket*> sockets;
+    QSet<QTcpSocket*> flooding; // past the WebSocket handshake
     int closed = 0;
     bool stopping = false;
 };
