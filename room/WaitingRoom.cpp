@@ -1,5 +1,6 @@
 #include "room/WaitingRoom.h"
 
+#include "announce/Announce.h"
 #include "room/AnnouncementQueue.h"
 #include "room/CallFollower.h"
 
@@ -12,6 +13,12 @@ namespace {
 // Enough to cover the announcements that may still wait in the queue.
 constexpr size_t keptUnvalidations = 64;
 constexpr size_t keptWaiting = 1000;
+
+// A ticket the room cannot say was never called out: it is neither shown nor listed.
+bool sayable(const QString& ticket) {
+    const std::optional<int> number = announce::ticketNumber(ticket);
+    return number && *number >= 0 && *number <= announce::largestSpokenNumber;
+}
 
 bool sameCall(const RoomCall& a, const RoomCall& b) {
     return a.ticket == b.ticket && a.analysis == b.analysis;
@@ -51,7 +58,7 @@ void WaitingRoom::read(const std::vector<RoomCall>& fresh, const std::vector<Roo
                 nowWaiting = true;
             }
         }
-        if (!spoken)
+        if (!spoken && (!call.spoken() || sayable(call.ticket)))
             listChanged = recentCalls.add(call) || listChanged;
     }
     if (listChanged)
@@ -76,7 +83,7 @@ bool WaitingRoom::withdrawn(const RoomCall& call) const {
 void WaitingRoom::started(const RoomCall& call) {
     const bool unvalidated = withdrawn(call);
     waitingOrder.erase(call.id);
-    if (unvalidated)
+    if (unvalidated || !sayable(call.ticket))
         return;
     // The number shown before goes to the list; the one now shown leaves it.
     bool listChanged = shown && recentCalls.add(*shown);

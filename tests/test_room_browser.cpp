@@ -249,7 +249,7 @@ private slots:
             QTest::newRow(at + "10,000 characters")
                 << size << QStringLiteral("12") << tenThousand() << tenThousand() << false;
             QTest::newRow(at + "line breaks")
-                << size << QStringLiteral("1\n2") << QStringLiteral("HÉMATO\nBIO")
+                << size << QStringLiteral("12") << QStringLiteral("HÉMATO\nBIO")
                 << QStringLiteral("Accueil\n\n\n\n\n\n2") << true;
             QTest::newRow(at + "6-digit tickets")
                 << size << QStringLiteral("999999") << QStringLiteral("GLYCÉMIE")

@@ -117,7 +117,7 @@ private slots:
                 << size << Texts{QStringLiteral("12"), tenThousand(), tenThousand()} << false;
             QTest::newRow(at + "line breaks")
                 << size
-                << Texts{QStringLiteral("1\n2"), QStringLiteral("HÉMATO\nBIOCHIMIE"),
+                << Texts{QStringLiteral("12"), QStringLiteral("HÉMATO\nBIOCHIMIE"),
                          QStringLiteral("Accueil\n\n\n\n\n\n2")}
                 << true;
             QTest::newRow(at + "6-digit tickets")
@@ -205,6 +205,19 @@ private slots:
         room.waitSpoken();
         QCOMPARE(room.window.shownTicket(), QStringLiteral("9"));
         QCOMPARE(room.window.recentCallsStrip().tickets(), QStringList{QStringLiteral("7")});
+    }
+
+    // Tickets the room cannot say were never called out: not shown, not listed.
+    void unspeakableTicketsAreNotShown() {
+        Room room;
+        room.call({QStringLiteral("7"), QStringLiteral("HÉMATO"), QStringLiteral("Accueil 1")});
+        room.waitSpoken();
+        for (const QString& ticket : {QStringLiteral("-5"), QStringLiteral("1000000"),
+                                      QStringLiteral("99999999999999"), QString()})
+            room.call({ticket, QStringLiteral("HÉMATO"), QStringLiteral("Accueil 1")});
+        room.waitSpoken();
+        QCOMPARE(room.window.shownTicket(), QStringLiteral("7"));
+        QVERIFY(room.window.recentCallsStrip().tickets().isEmpty());
     }
 
     // After a quiet spell the number goes to the list and the room waits.
