@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &answers,
                      &room::RoomAnswers::stop);
     room::WaitingRoom waitingRoom(follower, queue, settings.room.recentCalls);
-    RoomWindow window(waitingRoom, settings.room.recentCalls);
+    RoomWindow window(waitingRoom, settings.room.recentCalls, settings.room.labName);
     QObject::connect(&follower, &room::CallFollower::stateChanged, &window, &RoomWindow::showState);
     std::unique_ptr<room::RoomWebServer> web;
     if (settings.room.webPort > 0) {
@@ -134,8 +134,10 @@ int main(int argc, char** argv) {
         options.address = QHostAddress(settings.room.webAddress);
         options.port = quint16(settings.room.webPort);
         options.maxPages = settings.room.webClients;
+        options.perAddress = settings.room.webClientsPerAddress;
         options.voice = settings.room.webVoice;
         options.recentRows = settings.room.recentCalls;
+        options.labName = settings.room.labName;
         web = std::make_unique<room::RoomWebServer>(waitingRoom, voice, options);
         QString failure;
         if (web->start(&failure) == 0) {
@@ -153,8 +155,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "appel-salle: %s\n", error.what());
     });
     window.screenChoice().setScreenName(settings.room.screen);
-    window.screenChoice().place();
-    window.show();
+    window.showOnScreen();
 
     QTimer::singleShot(0, &window, [&] {
         try {

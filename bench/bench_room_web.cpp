@@ -8,6 +8,10 @@
 // - 50 pages connected (50 WebSocket clients on a thread of their own, plus nothing else):
 //   commit → the 50th page having the number, and the CPU of the room's thread (where the
 //   follower and the web server run) over that run.
+// - under each attack of the web server's hostile tests (run by this process from another
+//   loopback address, as a client on the lab's network would): this process's peak memory (the
+//   room, and the attacker, who keeps almost nothing), and commit → number in chromium's page
+//   meanwhile. The room's memory must stay under 150 MB.
 // The room's voice is a player that returns at once: the sound is bench_room's business.
 // Needs ISC_PASSWORD for the server that scripts/test.sh or scripts/firebird-server.sh starts,
 // and Debian's chromium.
@@ -16,6 +20,7 @@
 #include "HeadlessBrowser.h"
 #include "RoomBench.h"
 #include "TestServer.h"
+#include "WebAttack.h"
 #include "app/Application.h"
 #include "platform/services/WavePlayer.h"
 #include "room/AnnouncementQueue.h"
@@ -76,6 +81,8 @@ struct Room {
         connection.setAutoCommit(true);
         room::RoomWebServer::Options options;
         options.maxPages = maxPages;
+        // The pages all come from this machine, as from as many devices.
+        options.perAddress = maxPages + 6;
         server = std::make_unique<room::RoomWebServer>(waiting, voice, options);
         port = server->start();
         QObject::connect(&waiting, &room::WaitingRoom::announcing,
@@ -124,14 +131,15 @@ bool waitFor(const std::function<bool()>& done, int ms) {
     return QTest::qWaitFor(done, ms);
 }
 
-void inBrowser(const QString& database, int calls) {
-    Room room(database, 50);
-    HeadlessBrowser browser;
-    if (!browser.start({QStringLiteral("--window-size=1920,1080")}))
-        throw std::runtime_error(browser.error().toStdString());
-    if (!browser.open(QStringLiteral("http://127.0.0.1:%1/").arg(room.port)))
-        throw std::runtime_error("the room's page did not load");
-    waitFor([&] { return room.server->pageCount() == 1; }, 10000);
+// Commit → number in the page, for `calls` calls from `firstTicket`; and commit → the room's own
+// screen.
+struct Times {
+    std::vector<double> pageMs;
+    std::vector<double> roomMs;
+};
+
+Times pageTimes(Room& room, HeadlessBrowser& browser, const QString& database, int calls,
+                int firstTicket) {
     browser.evaluate(QStringLiteral(
         "window.stamps = {}; const shown = document.getElementById('number');"
         "new MutationObserver(() => { if (!(shown.textContent in stamps)) "
@@ -141,25 +149,66 @@ void inBrowser(const QString& database, int calls) {
     writer.setDatabase(database);
     writer.open();
     std::map<QString, qint64> committedMs;
-    std::vector<double> roomMs;
+    Times times;
     for (int i = 0; i < calls; ++i) {
-        const QString ticket = QString::number(100 + i);
-        insertCall(writer, 100 + i);
+        const QString ticket = QString::number(firstTicket + i);
+        insertCall(writer, firstTicket + i);
         const qint64 committed = steadyNs();
         committedMs[ticket] = QDateTime::currentMSecsSinceEpoch();
         waitFor([&] { return room.announced == ticket; }, 10000);
-        roomMs.push_back((room.announcedNs - committed) / 1e6);
+        times.roomMs.push_back((room.announcedNs - committed) / 1e6);
         QTest::qWait(150);
     }
     const QJsonObject stamps = browser.evaluate(QStringLiteral("stamps")).toObject();
-    std::vector<double> pageMs;
     for (const auto& [ticket, committed] : committedMs)
         if (stamps.contains(ticket))
-            pageMs.push_back(stamps[ticket].toDouble() - double(committed));
+            times.pageMs.push_back(stamps[ticket].toDouble() - double(committed));
+    return times;
+}
+
+void openPage(Room& room, HeadlessBrowser& browser) {
+    if (!browser.start({QStringLiteral("--window-size=1920,1080")}))
+        throw std::runtime_error(browser.error().toStdString());
+    if (!browser.open(QStringLiteral("http://127.0.0.1:%1/").arg(room.port)))
+        throw std::runtime_error("the room's page did not load");
+    waitFor([&] { return room.server->pageCount() == 1; }, 10000);
+}
+
+void inBrowser(const QString& database, int calls) {
+    Room room(database, 50);
+    HeadlessBrowser browser;
+    openPage(room, browser);
+    const Times times = pageTimes(room, browser, database, calls, 100);
     std::printf("commit -> number in chromium's page: median %6.1f ms, p90 %6.1f ms over %zu of "
                 "%d calls; commit -> room's own screen: median %6.1f ms, p90 %6.1f ms\n",
-                median(pageMs), percentile90(pageMs), pageMs.size(), calls, median(roomMs),
-                percentile90(roomMs));
+                median(times.pageMs), percentile90(times.pageMs), times.pageMs.size(), calls,
+                median(times.roomMs), percentile90(times.roomMs));
+}
+
+// Each attack in turn against a room whose page in chromium follows the calls.
+void underAttack(const QString& database, int calls) {
+    const std::pair<WebAttack::Kind, int> attacks[] = {
+        {WebAttack::Kind::PipelinedUnread, 2},
+        {WebAttack::Kind::PingFlood, 2},
+        {WebAttack::Kind::HalfOpen, 50},
+    };
+    int firstTicket = 500;
+    for (const auto& [kind, connections] : attacks) {
+        Room room(database, 50);
+        HeadlessBrowser browser;
+        openPage(room, browser);
+        const double before = residentMegabytes();
+        resetPeakMemory();
+        WebAttack attack(kind, room.port, connections, QHostAddress(QStringLiteral("127.0.0.2")));
+        attack.start();
+        const Times times = pageTimes(room, browser, database, calls, firstTicket);
+        firstTicket += calls;
+        std::printf("%-45s x%2d: peak memory %6.1f MB (%6.1f MB before); commit -> number in "
+                    "chromium's page meanwhile: median %6.1f ms, p90 %6.1f ms over %zu of %d "
+                    "calls\n",
+                    qPrintable(WebAttack::name(kind)), connections, peakResidentMegabytes(), before,
+                    median(times.pageMs), percentile90(times.pageMs), times.pageMs.size(), calls);
+    }
 }
 
 void fiftyPages(const QString& database, int calls) {
@@ -214,6 +263,7 @@ int main(int argc, char** argv) {
     try {
         inBrowser(newDatabase(), calls);
         fiftyPages(newDatabase(), calls);
+        underAttack(newDatabase(), calls);
     } catch (const std::exception& error) {
         std::fprintf(stderr,
                      "bench_room_web: %s (is the server on 127.0.0.1:%u running, with "

@@ -439,6 +439,8 @@ void CallWorkflow::unvalidate(const std::optional<AnalysisTileKeys>& selected,
         recorder.done(store::CallKind::Unvalidation, *selected, ticket,
                       selected->analysisType.toString(), QStringLiteral("remis en attente"), false,
                       store::CallVoice::Unsaid);
+        if (display.withdrawn)
+            display.withdrawn(ticket, selected->analysisType.toString());
     }
     // The rebuild runs both queries afresh; refreshing them first would only run them twice.
     reviewBoard.rebuild();

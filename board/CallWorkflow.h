@@ -39,6 +39,9 @@ struct TicketDisplay {
     std::function<void()> open;
     // A new call (not a recall) was put on the display; none: nothing to tell.
     std::function<void(const QString& ticket, const QString& analysis)> called;
+    // That ticket's analysis was un-validated: the display shows it no more; none: nothing to
+    // tell.
+    std::function<void(const QString& ticket, const QString& analysis)> withdrawn;
 };
 
 // What the calls remember. Before the first call the texts hold the placeholder "0".

@@ -22,7 +22,7 @@ CallSelection::Taken CallSelection::take(const std::vector<RoomCall>& rows,
                                          const QDateTime& serverNow) {
     const bool first = !lastRead.isValid();
     Taken taken;
-    for (const RoomCall& call : rows) {
+    for (RoomCall call : rows) {
         const auto [it, inserted] = seen.emplace(call.id, call.moment);
         if (!inserted) {
             if (it->second == call.moment)
@@ -30,6 +30,10 @@ CallSelection::Taken CallSelection::take(const std::vector<RoomCall>& rows,
             // The same id at another moment: a row of a table made again.
             it->second = call.moment;
         }
+        // A row dated ahead of the server (a writer's clock set wrong) counts from its reading;
+        // `seen` keeps its own date, so that it is not taken again while reads still find it.
+        if (serverNow.isValid() && call.moment > serverNow)
+            call.moment = serverNow;
         taken.fresh.push_back(call);
         if (!forThisRoom(call))
             continue;

@@ -263,6 +263,25 @@ inside() {
     step "la fenêtre de la salle montre le numéro"
     kill "$room"
     wait "$room" 2>/dev/null || true
+    # The room PC without a desktop: the session the guide gives the `salle` account, on the
+    # virtual screen (no window manager): the room must fill it.
+    if [ -f /home/salle/.xinitrc ]; then
+        step "la salle sans bureau : ~salle/.xinitrc sur l'écran virtuel, sans gestionnaire de fenêtres"
+        runuser -l salle -s /bin/bash -c "DISPLAY=$DISPLAY exec sh ~/.xinitrc" >"$check/kiosk.log" 2>&1 &
+        local kiosk=$!
+        poll 150 eval 'xdotool search --onlyvisible --name "Salle d.attente" >"$check/kiosk-window"' || {
+            cat "$check/kiosk.log" >&2
+            fail "la session de salle n'ouvre pas appel-salle"
+        }
+        fills_screen() {
+            eval "$(xdotool getwindowgeometry --shell "$(head -1 "$check/kiosk-window")")"
+            [ "${WIDTH}x${HEIGHT}+${X}+${Y}" = 1280x800+0+0 ]
+        }
+        poll 50 fills_screen || fail "appel-salle n'occupe pas l'écran : ${WIDTH}x${HEIGHT}+${X}+${Y}"
+        step "la salle occupe tout l'écran (1280x800)"
+        kill "$kiosk"
+        wait "$kiosk" 2>/dev/null || true
+    fi
     step "RÉUSSI ($mode)"
 }
 

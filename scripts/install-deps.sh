@@ -9,7 +9,7 @@ packages=(
   libasound2-dev libasound2-plugins alsa-utils
   fonts-crosextra-carlito fonts-liberation2 fonts-noto-core fonts-wine fonts-dejavu-extra
   qt6-httpserver-dev qt6-websockets-dev chromium
-  xvfb xauth x11-utils xdotool imagemagick xcompmgr
+  xvfb xauth x11-utils xdotool imagemagick xcompmgr openbox
   dpkg-dev lintian desktop-file-utils
 )
 missing=()

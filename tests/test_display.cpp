@@ -374,11 +374,13 @@ private slots:
             QVERIFY(!textInk.isNull());
             QVERIFY(rowAnalysis.contains(textInk));
         }
-        // The long name is cut to its row.
-        QVERIFY(display.recentCallsStrip().analysisLabels()[1]->text().endsWith(QChar(0x2026)) ||
-                display.recentCallsStrip().analysisLabels()[1]->fontMetrics().horizontalAdvance(
-                    display.recentCallsStrip().analysisLabels()[1]->text()) <=
-                    display.recentCallsStrip().analysisLabels()[1]->width());
+        // The long name is drawn smaller, or cut, within its row.
+        const auto* longName =
+            qobject_cast<LineFitLabel*>(display.recentCallsStrip().analysisLabels()[1]);
+        QVERIFY(longName);
+        const FittedText drawn = longName->fitted();
+        QVERIFY(QFontMetricsF(drawn.font).horizontalAdvance(drawn.lines.value(0)) <=
+                longName->contentsRect().width());
     }
 
     void newestNumberBlinksThreeTimes() {

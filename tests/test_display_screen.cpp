@@ -142,6 +142,27 @@ private slots:
         QVERIFY(display.isVisible());
     }
 
+    // The waiting room's way: full screen on its screen, the whole screen (not only its
+    // available part), on another screen while it is unplugged and back on it after.
+    void fullScreenOnItsScreenWhenPluggedAgain() {
+        TFAfficher_Numero display;
+        display.screenChoice().setFullScreen(true);
+        display.screenChoice().setScreenName(QStringLiteral("HDMI-TV"));
+        display.screenChoice().place();
+        display.showFullScreen();
+        QVERIFY(QTest::qWaitForWindowExposed(&display));
+        QCOMPARE(display.screen()->name(), QStringLiteral("HDMI-TV"));
+        QCOMPARE(display.geometry(), named(QStringLiteral("HDMI-TV"))->geometry());
+
+        setScreens(false);
+        QTRY_COMPARE(display.screen()->name(), QStringLiteral("DESK"));
+        QTRY_COMPARE(display.geometry(), named(QStringLiteral("DESK"))->geometry());
+        setScreens(true);
+        QTRY_COMPARE(display.screen()->name(), QStringLiteral("HDMI-TV"));
+        QTRY_COMPARE(display.geometry(), named(QStringLiteral("HDMI-TV"))->geometry());
+        QVERIFY(display.isFullScreen());
+    }
+
     void hiddenDisplayIsPlacedAtItsNextShowing() {
         TFAfficher_Numero display;
         display.screenChoice().setMainWindow(&mainWindow);

@@ -6,6 +6,8 @@
 #include "platform/widgets/TileControl.h"
 #include "platform/widgets/TileSlots.h"
 #include "store/Query.h"
+#include "ui/RecentCallsStrip.h"
+#include "ui/uF_liste_patient.h"
 #include "ui/u_LISTE_TIRVO.h"
 
 #include <QLabel>
@@ -106,6 +108,7 @@ private slots:
     void unvalidate();
     void unvalidateMatchesSingleByteKeysByTheirBytes();
     void unvalidateBeforeAnyClickSendsNothingButRebuildsBothBoards();
+    void unvalidatedCallLeavesTheDisplay();
     void inputDuringUnvalidationIsDropped();
     void reopenedWindowStartsAfresh();
     void destroyedWhenClosed_data();
@@ -283,6 +286,25 @@ void TestReview::unvalidateBeforeAnyClickSendsNothingButRebuildsBothBoards() {
                                                       QStringLiteral("3"), QStringLiteral("5")}));
     QCOMPARE(window.visitLabel()->text(), QStringLiteral("0"));
     QCOMPARE(window.analysisLabel()->text(), QStringLiteral("0"));
+}
+
+// The desk's public display shows a call no more once it is un-validated: neither as its number
+// nor among the recent calls.
+void TestReview::unvalidatedCallLeavesTheDisplay() {
+    ReviewStation station({QStringLiteral("calling_morning.sql")});
+    station.fixture.openDisplay();
+    station.fixture.display->recentCallsStrip().show();
+    station.fixture.clickPatient(3);
+    QVERIFY(station.fixture.clickAnalysis(QStringLiteral("HÉMATO")));
+    QCOMPARE(station.fixture.display->shownTicket(), QStringLiteral("305"));
+    station.fixture.display->recentCallsStrip().addCall(QStringLiteral("305"),
+                                                        QStringLiteral("HÉMATO"));
+    ShownWindow window(station);
+    pickAnalysis(window, QStringLiteral("305"), QStringLiteral("HÉMATO"));
+    QTest::mouseClick(window.unvalidateButton(), Qt::LeftButton);
+    QCOMPARE(station.fixture.display->shownTicket(), QString());
+    QCOMPARE(station.fixture.display->shownAnalysis(), QString());
+    QVERIFY(station.fixture.display->recentCallsStrip().tickets().isEmpty());
 }
 
 void TestReview::inputDuringUnvalidationIsDropped() {

@@ -304,6 +304,16 @@ private slots:
                                 row(8, QStringLiteral("10"), nine.addSecs(16))},
                                nine.addSecs(20));
         QCOMPARE(tickets(taken.toSpeak), QStringList({QStringLiteral("9")}));
+        // A row dated an hour ahead: taken once, as of its reading, however often read.
+        const QDateTime read = nine.addSecs(30);
+        taken = selection.take({row(9, QStringLiteral("11"), nine.addSecs(3600))}, read);
+        QCOMPARE(tickets(taken.toSpeak), QStringList({QStringLiteral("11")}));
+        QCOMPARE(taken.fresh.front().moment, read);
+        for (int minutes = 1; minutes <= 30; minutes += 10)
+            QVERIFY(selection
+                        .take({row(9, QStringLiteral("11"), nine.addSecs(3600))},
+                              read.addSecs(60 * minutes))
+                        .fresh.empty());
     }
 
     void callsFirstSeenLateAreShownNotSpoken_data() {

@@ -10,6 +10,7 @@
 #include "store/Connection.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <memory>
 
@@ -26,6 +27,44 @@ public:
 QString text(const QJsonValue& value) {
     return value.toString();
 }
+
+const QString longDesk =
+    QStringLiteral("Salle de prélèvements du rez-de-chaussée, bureau du fond à gauche 2");
+
+QString tenThousand() {
+    QString all;
+    while (all.size() < 10000)
+        all += QStringLiteral("HÉMATOLOGIE ");
+    return all.left(10000);
+}
+
+// What the page draws, measured in it: the page wider or taller than the window, texts beyond
+// their box without being at their smallest size with "…", and the texts cut (by id or class).
+const char* const drawnTexts = R"(
+(() => {
+  const result = { overflow: [], cut: [] };
+  const page = document.documentElement;
+  if (page.scrollWidth > innerWidth || page.scrollHeight > innerHeight)
+    result.overflow.push('page ' + page.scrollWidth + 'x' + page.scrollHeight);
+  for (const e of document.querySelectorAll('#number, .line, #recent .ticket')) {
+    if (!e.offsetParent || !e.textContent) continue;
+    const box = e.getBoundingClientRect();
+    const name = e.id || e.className;
+    if (box.right > innerWidth + 1 || box.bottom > innerHeight + 1)
+      result.overflow.push(name + ' outside the window');
+    if (e.scrollWidth <= e.clientWidth) continue;
+    result.cut.push(name);
+    const drawn = e.style.fontSize;
+    e.style.fontSize = '';
+    const smallest = Math.max(12, parseFloat(getComputedStyle(e).fontSize) / 3);
+    e.style.fontSize = drawn;
+    if (getComputedStyle(e).textOverflow !== 'ellipsis' ||
+        parseFloat(getComputedStyle(e).fontSize) > smallest + 0.5)
+      result.overflow.push(name + ' clipped at ' + getComputedStyle(e).fontSize);
+  }
+  return result;
+})()
+)";
 
 } // namespace
 
@@ -193,6 +232,101 @@ private slots:
         QVERIFY(port != 0);
         QTRY_VERIFY_WITH_TIMEOUT(!noticeShown(), 15000);
         QCOMPARE(shown("number"), QStringLiteral("14"));
+    }
+
+    void textsFitThePage_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("ticket");
+        QTest::addColumn<QString>("analysis");
+        QTest::addColumn<QString>("desk");
+        QTest::addColumn<bool>("whole"); // every text drawn whole
+        for (const QSize size : {QSize(1920, 1080), QSize(1280, 800)}) {
+            const QByteArray at =
+                QByteArray::number(size.width()) + "x" + QByteArray::number(size.height()) + ": ";
+            QTest::newRow(at + "68-character desk")
+                << size << QStringLiteral("12") << QStringLiteral("HÉMATO") << longDesk << false;
+            QTest::newRow(at + "10,000 characters")
+                << size << QStringLiteral("12") << tenThousand() << tenThousand() << false;
+            QTest::newRow(at + "line breaks")
+                << size << QStringLiteral("12") << QStringLiteral("HÉMATO\nBIO")
+                << QStringLiteral("Accueil\n\n\n\n\n\n2") << true;
+            QTest::newRow(at + "6-digit tickets")
+                << size << QStringLiteral("999999") << QStringLiteral("GLYCÉMIE")
+                << QStringLiteral("Prélèvement 2") << true;
+        }
+    }
+
+    // The page of a room given its calls directly: waiting before the first call, then six calls
+    // of these texts; the page keeps to the window, tickets and the long desk under the number
+    // are whole, and an un-validated current call sends the page back to waiting, unlisted.
+    void textsFitThePage() {
+        QFETCH(QSize, size);
+        QFETCH(QString, ticket);
+        QFETCH(QString, analysis);
+        QFETCH(QString, desk);
+        QFETCH(bool, whole);
+        store::Connection unopened;
+        room::CallFollower calls(unopened);
+        room::AnnouncementQueue silent([](const RoomCall&) {});
+        room::WaitingRoom given(calls, silent, 6);
+        room::RoomWebServer::Options options;
+        options.labName = QStringLiteral("Laboratoire d'analyses médicales");
+        room::RoomWebServer web(given, *voice, options);
+        const quint16 webPort = web.start();
+        QVERIFY(webPort != 0);
+        browser->command(QStringLiteral("Emulation.setDeviceMetricsOverride"),
+                         {{QStringLiteral("width"), size.width()},
+                          {QStringLiteral("height"), size.height()},
+                          {QStringLiteral("deviceScaleFactor"), 1},
+                          {QStringLiteral("mobile"), false}});
+        QVERIFY(browser->open(QStringLiteral("http://127.0.0.1:%1/").arg(webPort)));
+        QTRY_COMPARE(web.pageCount(), 1);
+        const auto measure = [this] {
+            (void)browser->evaluate(QStringLiteral("document.fonts.ready.then(() => true)"));
+            return browser->evaluate(QString::fromLatin1(drawnTexts)).toObject();
+        };
+        QVERIFY(!browser->evaluate(QStringLiteral("document.getElementById('waiting').hidden"))
+                     .toBool());
+        QCOMPARE(shown("labName"), QStringLiteral("Laboratoire d'analyses médicales"));
+
+        std::vector<RoomCall> made;
+        for (int i = 0; i < 6; ++i) {
+            RoomCall call;
+            call.id = i + 1;
+            call.ticket = ticket;
+            call.analysis = analysis + QString::number(i);
+            call.desk = desk;
+            call.moment = QDateTime::currentDateTime();
+            made.push_back(call);
+        }
+        emit calls.callsRead(made, made);
+        QTRY_VERIFY(!silent.busy() && silent.waiting() == 0);
+        QTRY_VERIFY(browser->evaluate(QStringLiteral("document.getElementById('waiting').hidden"))
+                        .toBool());
+        const QJsonObject drawn = measure();
+        const QJsonArray overflow = drawn[QStringLiteral("overflow")].toArray();
+        const QJsonArray cut = drawn[QStringLiteral("cut")].toArray();
+        QVERIFY2(overflow.isEmpty(), QJsonDocument(overflow).toJson().constData());
+        if (whole)
+            QVERIFY2(cut.isEmpty(), QJsonDocument(cut).toJson().constData());
+        QVERIFY2(!cut.contains(QStringLiteral("number")) &&
+                     !cut.contains(QStringLiteral("ticket line")),
+                 QJsonDocument(cut).toJson().constData());
+        if (desk == longDesk)
+            QVERIFY(!cut.contains(QStringLiteral("desk")));
+
+        // The current call un-validated: waiting again, and not listed.
+        RoomCall withdrawn = made.back();
+        withdrawn.id = 7;
+        withdrawn.kind = store::CallKind::Unvalidation;
+        emit calls.callsRead({withdrawn}, {});
+        QTRY_VERIFY(!browser->evaluate(QStringLiteral("document.getElementById('waiting').hidden"))
+                         .toBool());
+        QCOMPARE(browser
+                     ->evaluate(QStringLiteral("document.querySelectorAll('#recent .analysis')"
+                                               ".length"))
+                     .toInt(),
+                 5);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "StationTestMain.h"
+#include "WebAttack.h"
 #include "announce/Announce.h"
 #include "platform/services/WavePlayer.h"
 #include "room/AnnouncementQueue.h"
@@ -8,6 +9,7 @@
 #include "room/web/RoomWebServer.h"
 #include "store/Connection.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -88,6 +90,23 @@ Reply rawRequest(quint16 port, const QByteArray& method, const QByteArray& targe
     return reply;
 }
 
+// The high-water mark of this process's resident memory since the last reset, in MB.
+double peakMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+void resetPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 QJsonObject json(const QString& text) {
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
@@ -144,6 +163,7 @@ class TestRoomWeb : public QObject {
         chosen.maxPages = maxPages;
         chosen.voice = voice;
         chosen.idleMs = 1000;
+        chosen.requestMs = 500;
         return chosen;
     }
 
@@ -209,8 +229,8 @@ private slots:
                  QStringLiteral("42"));
         QCOMPARE(shown[QStringLiteral("current")][QStringLiteral("desk")].toString(),
                  QStringLiteral("A</script><b>x"));
-        QCOMPARE(shown[QStringLiteral("recent")][0][QStringLiteral("time")].toString(),
-                 QStringLiteral("09:15"));
+        // As on the room's screen: no time.
+        QVERIFY(!shown[QStringLiteral("recent")][0].toObject().contains(QStringLiteral("time")));
         QVERIFY(!reply.body.contains("<b>x"));
         QVERIFY(!reply.body.contains("DUPONT"));
     }
@@ -254,12 +274,90 @@ private slots:
         Page fourth(room.port);
         QTRY_COMPARE(fourth.messages.size(), 1);
 
+        // Full, the oldest connection that asked nothing makes room for the newest.
         QTcpSocket idle[3];
-        for (QTcpSocket& socket : idle)
+        for (QTcpSocket& socket : idle) {
             socket.connectToHost(QHostAddress::LocalHost, room.port);
-        QTRY_COMPARE(idle[2].state(), QAbstractSocket::UnconnectedState);
-        QCOMPARE(idle[0].state(), QAbstractSocket::ConnectedState);
+            QTRY_COMPARE(socket.state(), QAbstractSocket::ConnectedState);
+            QTRY_COMPARE(room.server.requestConnections(), std::min(int(&socket - idle) + 1, 2));
+        }
+        QTRY_COMPARE(idle[0].state(), QAbstractSocket::UnconnectedState);
         QCOMPARE(idle[1].state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(idle[2].state(), QAbstractSocket::ConnectedState);
+    }
+
+    // One address holds no more than its share of the connections, pages included.
+    void connectionsPerAddressAreBounded() {
+        room::RoomWebServer::Options chosen = options();
+        chosen.perAddress = 3;
+        Room room(chosen);
+        Page first(room.port);
+        QTRY_COMPARE(room.server.pageCount(), 1);
+        QTcpSocket plain[3];
+        for (QTcpSocket& socket : plain)
+            socket.connectToHost(QHostAddress::LocalHost, room.port);
+        QTRY_COMPARE(plain[2].state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(plain[0].state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(plain[1].state(), QAbstractSocket::ConnectedState);
+        QTcpSocket other;
+        QVERIFY(other.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+        other.connectToHost(QHostAddress::LocalHost, room.port);
+        QTRY_COMPARE(other.state(), QAbstractSocket::ConnectedState);
+        QTest::qWait(100);
+        QCOMPARE(other.state(), QAbstractSocket::ConnectedState);
+    }
+
+    // Whatever one client sends, the room keeps a small memory, answers another client's
+    // requests, and its pages get the calls; the attacking connections are closed (or, reopened
+    // without end, held to their address's share).
+    void attacksAreBounded_data() {
+        QTest::addColumn<WebAttack::Kind>("kind");
+        QTest::addColumn<int>("connections");
+        QTest::addColumn<QString>("from");
+        QTest::newRow("pipelined requests never read")
+            << WebAttack::Kind::PipelinedUnread << 2 << QStringLiteral("127.0.0.1");
+        QTest::newRow("ping flood")
+            << WebAttack::Kind::PingFlood << 2 << QStringLiteral("127.0.0.1");
+        QTest::newRow("50 half-open connections from one address")
+            << WebAttack::Kind::HalfOpen << 50 << QStringLiteral("127.0.0.2");
+    }
+    void attacksAreBounded() {
+        QFETCH(WebAttack::Kind, kind);
+        QFETCH(int, connections);
+        QFETCH(QString, from);
+        // No clock tick comes to drop a page that does not read: the bounds alone must.
+        room::RoomWebServer::Options chosen = options(50);
+        chosen.clockPeriodMs = 60000;
+        Room room(chosen);
+        Page page(room.port);
+        QTRY_COMPARE(page.messages.size(), 1);
+        resetPeakMemory();
+        WebAttack attack(kind, room.port, connections, QHostAddress(from));
+        attack.start();
+        for (int i = 0; i < 8; ++i) {
+            QTest::qWait(250);
+            QCOMPARE(rawRequest(room.port, "GET", "/").status, 200);
+            room.read({call(i + 1, QString::number(100 + i))});
+            QTRY_COMPARE(page.messages.last()[QStringLiteral("current")][QStringLiteral("ticket")]
+                             .toString(),
+                         QString::number(100 + i));
+        }
+        // The attacker, reading nothing, may not see its connections closed: the room says.
+        switch (kind) {
+        case WebAttack::Kind::PipelinedUnread:
+            QTRY_COMPARE_WITH_TIMEOUT(room.server.requestConnections(), 0, 5000);
+            break;
+        case WebAttack::Kind::PingFlood:
+            QTRY_COMPARE_WITH_TIMEOUT(room.server.pageCount(), 1, 5000);
+            break;
+        case WebAttack::Kind::HalfOpen:
+            QVERIFY(attack.open() <= room::RoomWebServer::Options().perAddress);
+            QVERIFY(attack.closedByServer() >= connections);
+            break;
+        }
+        const double peak = peakMegabytes();
+        QVERIFY2(peak < 150, qPrintable(QStringLiteral("%1 MB").arg(peak)));
+        QCOMPARE(page.socket.state(), QAbstractSocket::ConnectedState);
     }
 
     // The room ends (its program quits) while pages are still linked: every page is closed, and

@@ -98,21 +98,26 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<int>("clients");
         QTest::addColumn<bool>("voice");
-        QTest::newRow("defaults") << QByteArray() << QString() << 0 << "127.0.0.1" << 50 << false;
+        QTest::addColumn<int>("perAddress");
+        QTest::newRow("defaults") << QByteArray() << QString() << 0 << "127.0.0.1" << 50 << false
+                                  << 8;
         QTest::newRow("lab network")
-            << QByteArray(
-                   "[room]\nwebPort=8080\nwebAddress=0.0.0.0\nwebClients=12\nwebVoice=true\n")
-            << QString() << 8080 << "0.0.0.0" << 12 << true;
+            << QByteArray("[room]\nwebPort=8080\nwebAddress=0.0.0.0\nwebClients=12\nwebVoice=true\n"
+                          "webClientsPerAddress=3\n")
+            << QString() << 8080 << "0.0.0.0" << 12 << true << 3;
         QTest::newRow("ipv6") << QByteArray("[room]\nwebAddress=::\n") << QString() << 0
-                              << "::" << 50 << false;
+                              << "::" << 50 << false << 8;
         QTest::newRow("host name") << QByteArray("[room]\nwebAddress=salle.local\n")
-                                   << "room/webAddress" << 0 << "127.0.0.1" << 50 << false;
+                                   << "room/webAddress" << 0 << "127.0.0.1" << 50 << false << 8;
         QTest::newRow("port too large") << QByteArray("[room]\nwebPort=70000\n") << "room/webPort"
-                                        << 0 << "127.0.0.1" << 50 << false;
+                                        << 0 << "127.0.0.1" << 50 << false << 8;
         QTest::newRow("no clients") << QByteArray("[room]\nwebClients=0\n") << "room/webClients"
-                                    << 0 << "127.0.0.1" << 50 << false;
+                                    << 0 << "127.0.0.1" << 50 << false << 8;
+        QTest::newRow("no clients per address")
+            << QByteArray("[room]\nwebClientsPerAddress=0\n") << "room/webClientsPerAddress" << 0
+            << "127.0.0.1" << 50 << false << 8;
         QTest::newRow("voice yes") << QByteArray("[room]\nwebVoice=oui\n") << "room/webVoice" << 0
-                                   << "127.0.0.1" << 50 << false;
+                                   << "127.0.0.1" << 50 << false << 8;
     }
     void roomWebSettings() {
         QFETCH(QByteArray, content);
@@ -127,6 +132,7 @@ private slots:
         QTEST(loaded.room.webAddress, "address");
         QTEST(loaded.room.webClients, "clients");
         QTEST(loaded.room.webVoice, "voice");
+        QTEST(loaded.room.webClientsPerAddress, "perAddress");
     }
 
     void badValueFallsBackToItsDefault_data() {

@@ -23,6 +23,8 @@ constexpr int numberColour = 455423; // RGB 255,242,6
 constexpr int analysisBandColour = 5648930;
 constexpr int analysisLabelColour = 8404992; // RGB 0,64,128
 constexpr int clockColour = 255;             // red
+constexpr int numberSmallestPixels = 48;
+const QString numberCaption = QStringLiteral("التذكرة رقم");
 
 // A widget of the window under its window definition name.
 template <class Widget> Widget* named(Widget* widget, const char* name) {
@@ -98,16 +100,15 @@ void TFAfficher_Numero::createCaptionBands() {
     Image2 = named(new QLabel(Panel2), "Image2");
     Image2->setAlignment(Qt::AlignCenter);
     fill(Panel2, Image2);
-    noticeLabel = named(new QLabel(Panel2), "notice");
+    noticeLabel = named(new LineFitLabel(Panel2), "notice");
     noticeLabel->setAlignment(Qt::AlignCenter);
-    noticeLabel->setWordWrap(true);
     noticeLabel->setFont(pixelFont(QStringLiteral("Calibri"), 34, true));
     fillBackground(noticeLabel, winColor(clockColour));
     setTextColor(noticeLabel, Qt::white);
     noticeLabel->hide();
     Panel2->layout()->addWidget(noticeLabel);
 
-    cxLabel1 = named(new QLabel(QStringLiteral("التذكرة رقم"), this), "cxLabel1");
+    cxLabel1 = named(new QLabel(numberCaption, this), "cxLabel1");
     cxLabel1->setFixedHeight(77);
     cxLabel1->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     cxLabel1->setFont(pixelFont(QStringLiteral("Calibri"), 57));
@@ -117,7 +118,9 @@ void TFAfficher_Numero::createCaptionBands() {
 
 void TFAfficher_Numero::createNumberBand() {
     Panel1 = band(this, "Panel1", 0, colors::windowTeal);
-    Label1 = named(new QLabel(QStringLiteral("0"), Panel1), "Label1");
+    // Six digits fit beside the recent calls on a small screen: drawn smaller rather than cut.
+    Label1 = named(new LineFitLabel(Panel1, numberSmallestPixels), "Label1");
+    Label1->setText(QStringLiteral("0"));
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setFont(pixelFont(QStringLiteral("Tahoma"), 280));
     setTextColor(Label1, winColor(numberColour));
@@ -127,7 +130,7 @@ void TFAfficher_Numero::createNumberBand() {
 }
 
 void TFAfficher_Numero::createDeskBand() {
-    deskLabel = named(new QLabel(this), "deskLabel");
+    deskLabel = named(new LineFitLabel(this), "deskLabel");
     deskLabel->setAlignment(Qt::AlignCenter);
     deskLabel->setFont(pixelFont(QStringLiteral("Calibri"), 64, true));
     setTextColor(deskLabel, Qt::white);
@@ -206,10 +209,46 @@ void TFAfficher_Numero::closeEvent(QCloseEvent* event) {
     emit FormClose();
 }
 
+void TFAfficher_Numero::setWaitingView(QWidget* view) {
+    delete waitingView;
+    waitingView = view;
+    view->setParent(Panel1);
+    view->hide();
+    static_cast<QBoxLayout*>(Panel1->layout())->insertWidget(0, view, 7);
+}
+
+void TFAfficher_Numero::showWaiting() {
+    Label1->setText(QString());
+    Label3->setText(QString());
+    showDesk(QString());
+    // The caption's band keeps its height: nothing else moves.
+    cxLabel1->setText(QString());
+    if (waitingView) {
+        Label1->hide();
+        waitingView->show();
+    }
+}
+
+bool TFAfficher_Numero::waitingShown() const {
+    return waitingView && !waitingView->isHidden();
+}
+
 void TFAfficher_Numero::showTicket(const QString& ticket, const QString& analysis) {
+    if (waitingView && !waitingView->isHidden()) {
+        waitingView->hide();
+        Label1->show();
+    }
+    cxLabel1->setText(numberCaption);
     Label1->setText(ticket);
     Label3->setText(analysis);
     Label1->repaint();
+}
+
+void TFAfficher_Numero::withdrawTicket(const QString& ticket, const QString& analysis) {
+    // The tiles and the display may write the ticket with different blanks.
+    if (Label1->text().simplified() == ticket.simplified() && Label3->text() == analysis)
+        showTicket(QString(), QString());
+    recentCalls->removeCall(ticket, analysis);
 }
 
 QString TFAfficher_Numero::shownTicket() const {

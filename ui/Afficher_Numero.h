@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/widgets/FitLabel.h"
+#include "platform/widgets/LineFitLabel.h"
 
 #include <QWidget>
 
@@ -20,6 +21,9 @@ public:
     void showTicket(const QString& ticket, const QString& analysis);
     QString shownTicket() const;
     QString shownAnalysis() const;
+    // That ticket's analysis was un-validated: it leaves the number (the display goes blank)
+    // and the recent calls.
+    void withdrawTicket(const QString& ticket, const QString& analysis);
 
     // Options. The last calls at the right of the number band (hidden unless switched on), and
     // the choice of the screen the window opens on.
@@ -32,6 +36,11 @@ public:
     void showNotice(const QString& text);
     QString shownDesk() const;
     QString shownNotice() const;
+    // For the waiting-room screen between calls: `view` in the number's place, with no caption,
+    // desk nor analysis, until the next showTicket().
+    void setWaitingView(QWidget* view);
+    void showWaiting();
+    bool waitingShown() const;
     DisplayScreen& screenChoice() const { return *screenPlacement; }
 
 signals:
@@ -56,7 +65,7 @@ private:
     QLabel* cxLabel1 = nullptr;
     // Number band.
     QWidget* Panel1 = nullptr;
-    QLabel* Label1 = nullptr; // the ticket number
+    LineFitLabel* Label1 = nullptr; // the ticket number
     // Clock band: clock at the left, emblem at the right.
     QWidget* Panel4 = nullptr;
     DigitalClock* ElClock1 = nullptr;
@@ -65,7 +74,8 @@ private:
     QWidget* Panel3 = nullptr;
     FitLabel* Label3 = nullptr; // the analysis type, shrunk rather than cut when too wide
     RecentCallsStrip* recentCalls = nullptr;
-    QLabel* deskLabel = nullptr;
-    QLabel* noticeLabel = nullptr;
+    LineFitLabel* deskLabel = nullptr;
+    LineFitLabel* noticeLabel = nullptr;
     DisplayScreen* screenPlacement = nullptr;
+    QWidget* waitingView = nullptr;
 };

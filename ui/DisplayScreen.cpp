@@ -7,6 +7,7 @@
 DisplayScreen::DisplayScreen(QWidget* publicDisplay)
     : QObject(publicDisplay), display(publicDisplay) {
     connect(qGuiApp, &QGuiApplication::screenAdded, this, &DisplayScreen::screenAdded);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &DisplayScreen::screenRemoved);
 }
 
 QScreen* DisplayScreen::chosenScreen() const {
@@ -30,6 +31,8 @@ QScreen* DisplayScreen::chosenScreen() const {
 
 void DisplayScreen::place() {
     QScreen* screen = chosenScreen();
+    if (!screen && fullScreen)
+        screen = display->screen() ? display->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     placedName = screen->name();
@@ -45,8 +48,34 @@ void DisplayScreen::screenAdded(QScreen* screen) {
     fill(screen);
 }
 
+void DisplayScreen::screenRemoved(QScreen* screen) {
+    if (!fullScreen || screen != filled || !display->isVisible())
+        return;
+    for (QScreen* other : QGuiApplication::screens())
+        if (other != screen) {
+            // placedName stays: the screen to go back to when it comes again.
+            fill(other);
+            return;
+        }
+}
+
 void DisplayScreen::fill(QScreen* screen) {
     const bool shown = display->isVisible();
+    if (fullScreen) {
+        if (filled)
+            disconnect(filled, nullptr, this, nullptr);
+        filled = screen;
+        connect(screen, &QScreen::geometryChanged, this, [this, screen] {
+            if (display->isVisible())
+                fill(screen);
+        });
+        display->setScreen(screen);
+        // With no window manager nothing else sizes the window: it takes the whole screen itself.
+        display->setGeometry(screen->geometry());
+        if (shown)
+            display->showFullScreen();
+        return;
+    }
     // A maximised window keeps its screen: unmaximise, move, then maximise there.
     if (shown)
         display->showNormal();

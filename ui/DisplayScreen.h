@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QScreen;
@@ -18,6 +19,9 @@ public:
     void setScreenName(const QString& name) { wanted = name; }
     const QString& screenName() const { return wanted; }
     void setMainWindow(const QWidget* window) { mainWindow = window; }
+    // Full screen rather than maximised, on the chosen screen or else the one it is on; kept so
+    // when that screen changes size or goes (then on the primary screen until it comes back).
+    void setFullScreen(bool on) { fullScreen = on; }
 
     QScreen* chosenScreen() const;
     // Moves the display onto the chosen screen and fills it; call it before showing.
@@ -27,10 +31,13 @@ public:
 
 private:
     void screenAdded(QScreen* screen);
+    void screenRemoved(QScreen* screen);
     void fill(QScreen* screen);
 
     QWidget* display;
     const QWidget* mainWindow = nullptr;
     QString wanted;
     QString placedName;
+    bool fullScreen = false;
+    QPointer<QScreen> filled;
 };

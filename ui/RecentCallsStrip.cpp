@@ -2,24 +2,28 @@
 
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/Fonts.h"
+#include "platform/widgets/LineFitLabel.h"
 #include "platform/widgets/WindowLook.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
 constexpr int stripColour = 5648930; // RGB 34,50,86, as the analysis band
 constexpr int numberColour = 455423; // RGB 255,242,6, as the main number
 
+// The widest ticket the column keeps room for even when the shown ones are shorter, so that the
+// texts beside do not jump from row to row; wider tickets widen it, up to half the row.
+const QString usualTicket = QStringLiteral("0000");
+
 QLabel* rowLabel(QWidget* parent, const QFont& font, Qt::Alignment alignment) {
-    auto* label = new QLabel(parent);
+    // Long texts are drawn smaller, then cut, in the room there is instead of widening the strip.
+    auto* label = new LineFitLabel(parent);
     label->setFont(font);
     label->setAlignment(alignment);
-    // Long analysis names are cut to the room there is instead of widening the strip.
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setMinimumWidth(0);
     return label;
 }
 
@@ -56,6 +60,7 @@ RecentCallsStrip::RecentCallsStrip(QWidget* parent, int rowsShown)
         texts->addWidget(desk);
         line->addWidget(number, 2);
         line->addLayout(texts, 3);
+        lines << line;
         column->addWidget(row, 1);
         numbers << number;
         analyses << analysis;
@@ -73,6 +78,14 @@ void RecentCallsStrip::addCall(const QString& ticket, const QString& analysis) {
     if (calls.size() > rows)
         calls.removeLast();
     startBlinking();
+}
+
+void RecentCallsStrip::removeCall(const QString& ticket, const QString& analysis) {
+    const auto same = [&](const Call& call) {
+        return call.ticket.simplified() == ticket.simplified() && call.analysis == analysis;
+    };
+    if (calls.removeIf(same) > 0)
+        showCalls();
 }
 
 void RecentCallsStrip::setCalls(const QList<Call>& newestFirst) {
@@ -115,8 +128,26 @@ void RecentCallsStrip::resizeEvent(QResizeEvent* event) {
     showCalls();
 }
 
+void RecentCallsStrip::shareRows() {
+    if (numbers.isEmpty())
+        return;
+    const QFontMetrics metrics(numbers.first()->font());
+    int numberWidth = metrics.horizontalAdvance(usualTicket);
+    for (const Call& call : calls)
+        numberWidth = std::max(numberWidth, metrics.horizontalAdvance(call.ticket.simplified()));
+    const QBoxLayout* first = lines.first();
+    const QMargins margins = first->contentsMargins();
+    const int rowWidth = std::max(2, numbers.first()->parentWidget()->width() - margins.left() -
+                                         margins.right() - first->spacing());
+    numberWidth = std::min(numberWidth, rowWidth / 2);
+    for (QBoxLayout* line : lines) {
+        line->setStretch(0, numberWidth);
+        line->setStretch(1, rowWidth - numberWidth);
+    }
+}
+
 void RecentCallsStrip::showCalls() {
-    const QFont deskFont = pixelFont(QStringLiteral("Calibri"), 26);
+    shareRows();
     for (int i = 0; i < rows; ++i) {
         const bool filled = i < calls.size();
         QLabel* number = numbers[i];
@@ -125,15 +156,12 @@ void RecentCallsStrip::showCalls() {
         const bool off = i == 0 && !newestShown();
         setTextColor(number, winColor(off ? stripColour : numberColour));
         number->setText(filled ? calls[i].ticket : QString());
-        const QString text = filled ? calls[i].analysis : QString();
-        analysis->setText(
-            analysis->fontMetrics().elidedText(text, Qt::ElideRight, qMax(0, analysis->width())));
+        analysis->setText(filled ? calls[i].analysis : QString());
         QLabel* desk = desks[i];
         const QString deskText = filled && !calls[i].desk.isEmpty()
                                      ? QStringLiteral("Poste : %1").arg(calls[i].desk)
                                      : QString();
         desk->setVisible(!deskText.isEmpty());
-        desk->setText(
-            desk->fontMetrics().elidedText(deskText, Qt::ElideRight, qMax(0, analysis->width())));
+        desk->setText(deskText);
     }
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QWidget>
 
+class QBoxLayout;
 class QLabel;
 class QTimer;
 
@@ -26,6 +27,8 @@ public:
 
     // A new call goes on top; the same call as the newest (a recall) adds nothing.
     void addCall(const QString& ticket, const QString& analysis);
+    // Takes that ticket's analysis off the list (an un-validation).
+    void removeCall(const QString& ticket, const QString& analysis);
     // The whole list, newest first, as its owner keeps it; the newest blinks when it is new.
     void setCalls(const QList<Call>& newestFirst);
     // One step of the newest number's blinking; the timer calls it.
@@ -43,6 +46,8 @@ protected:
 
 private:
     void showCalls();
+    // The number column as wide as the widest ticket needs, the texts the rest.
+    void shareRows();
 
     void startBlinking();
 
@@ -51,6 +56,7 @@ private:
     QList<QLabel*> numbers;
     QList<QLabel*> analyses;
     QList<QLabel*> desks;
+    QList<QBoxLayout*> lines;
     QTimer* blink = nullptr;
     int blinkLeft = 0;
 };

@@ -237,6 +237,9 @@ void TLISTE_TIRVO::attachDisplay(TFAfficher_Numero* display) {
     shownOn.called = [this](const QString& ticket, const QString& analysis) {
         options->recordCall(ticket, analysis);
     };
+    shownOn.withdrawn = [display](const QString& ticket, const QString& analysis) {
+        display->withdrawTicket(ticket, analysis);
+    };
     session->calls().setDisplay(shownOn);
     connect(display, &TFAfficher_Numero::FormClose, this,
             [this] { session->calls().displayClosed(); });

@@ -26,9 +26,11 @@ const char* const keyDatabaseUser = "database/user";
 const char* const keyRoomScreen = "room/screen";
 const char* const keyRoomRecentCalls = "room/recentCalls";
 const char* const keyRoomSpeakDesk = "room/speakDesk";
+const char* const keyRoomLabName = "room/labName";
 const char* const keyRoomWebPort = "room/webPort";
 const char* const keyRoomWebAddress = "room/webAddress";
 const char* const keyRoomWebClients = "room/webClients";
+const char* const keyRoomWebClientsPerAddress = "room/webClientsPerAddress";
 const char* const keyRoomWebVoice = "room/webVoice";
 const char* const keyRoomName = "room/name";
 const char* const keyRoomMaxDelay = "room/maxDelay";
@@ -237,9 +239,12 @@ LoadedRoomSettings loadRoomSettings(const QString& file) {
     read.readText(keyRoomScreen, loaded.room.screen, true);
     read.readNumber(keyRoomRecentCalls, loaded.room.recentCalls, 0, RoomSettings::maxRecentCalls);
     read.readBool(keyRoomSpeakDesk, loaded.room.speakDesk);
+    read.readText(keyRoomLabName, loaded.room.labName, true);
     read.readNumber(keyRoomWebPort, loaded.room.webPort, 0, 65535);
     read.readAddress(keyRoomWebAddress, loaded.room.webAddress);
     read.readNumber(keyRoomWebClients, loaded.room.webClients, 1, RoomSettings::maxWebClients);
+    read.readNumber(keyRoomWebClientsPerAddress, loaded.room.webClientsPerAddress, 1,
+                    RoomSettings::maxWebClients);
     read.readBool(keyRoomWebVoice, loaded.room.webVoice);
     read.readText(keyRoomName, loaded.room.name, false);
     read.readNumber(keyRoomMaxDelay, loaded.room.maxDelaySeconds, 1,

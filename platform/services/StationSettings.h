@@ -59,10 +59,12 @@ struct RoomSettings {
     int recentCalls = 6;    // room/recentCalls: the last calls listed, 0 to maxRecentCalls
     bool speakDesk = false; // room/speakDesk: the announcement ends with the desk's number
     // The room served to browsers: room/webPort (0: not served), on room/webAddress, to at most
-    // room/webClients pages at once; room/webVoice: the pages speak too.
+    // room/webClients pages at once, room/webClientsPerAddress connections from one address;
+    // room/webVoice: the pages speak too.
     int webPort = 0;
     QString webAddress = QStringLiteral("127.0.0.1");
     int webClients = 50;
+    int webClientsPerAddress = 8;
     bool webVoice = false;
     // room/name: what desks call this room by (announce/room) and how it signs its answers.
     QString name = QStringLiteral("Salle");
@@ -70,6 +72,7 @@ struct RoomSettings {
     int maxDelaySeconds = 60;
     // room/speakDeskCalls: also speak the calls a desk has spoken itself.
     bool speakDeskCalls = false;
+    QString labName = QString(); // room/labName: shown while the room waits for a call
 
     static constexpr int maxRecentCalls = 12;
     static constexpr int maxMaxDelaySeconds = 300;

@@ -53,3 +53,17 @@ FittedText fitText(const QString& text, const QFont& font, int width, int smalle
     const QFont small = resized(font, smallest);
     return {small, twoLines(words, small, width)};
 }
+
+FittedText fitLine(const QString& text, const QFont& font, QSize box, int smallest) {
+    const QString words = text.simplified();
+    smallest = std::min(smallest, sizeOf(font));
+    for (int size = sizeOf(font); size > smallest; --size) {
+        const QFont candidate = resized(font, size);
+        // The letters' own height: a line's ascent and descent may overhang, as QLabel lets them.
+        if (QFontMetrics(candidate).tightBoundingRect(words).height() <= box.height() &&
+            fitsOneLine(words, candidate, box.width()))
+            return {candidate, {words}};
+    }
+    const QFont small = resized(font, smallest);
+    return {small, {QFontMetrics(small).elidedText(words, Qt::ElideRight, box.width())}};
+}

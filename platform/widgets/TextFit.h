@@ -16,3 +16,8 @@ struct FittedText {
 // unit (points, or pixels for a font sized in pixels). Lines break between words, and inside a
 // word only where the word alone is too wide.
 FittedText fitText(const QString& text, const QFont& font, int width, int smallest);
+
+// Fits a text to a box on one line: at the font's own size when it fits the width and its
+// letters the height; else at the largest size down to `smallest` that does; else at `smallest`,
+// ending in "…". Line breaks and runs of blanks become single spaces.
+FittedText fitLine(const QString& text, const QFont& font, QSize box, int smallest);

@@ -10,8 +10,7 @@ namespace {
 QJsonObject callObject(const RoomCall& call) {
     return {{QStringLiteral("ticket"), call.ticket},
             {QStringLiteral("analysis"), call.analysis},
-            {QStringLiteral("desk"), call.desk},
-            {QStringLiteral("time"), call.moment.toString(QStringLiteral("HH:mm"))}};
+            {QStringLiteral("desk"), call.desk}};
 }
 
 } // namespace
@@ -26,6 +25,7 @@ QByteArray stateMessage(const RoomView& view, qint64 nowMs,
                         {QStringLiteral("voice"), view.voice},
                         {QStringLiteral("recentRows"), view.recentRows},
                         {QStringLiteral("notice"), view.notice},
+                        {QStringLiteral("labName"), view.labName},
                         {QStringLiteral("current"),
                          view.current ? QJsonValue(callObject(*view.current)) : QJsonValue()},
                         {QStringLiteral("recent"), recent}};

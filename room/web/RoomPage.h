@@ -10,14 +10,16 @@
 
 namespace room {
 
-// What a browser page is told of the room: only what the room's screen shows (ticket, analysis,
-// desk and time of each call), never the visit code nor anything else about the patient.
+// What a browser page is told of the room: only what the room's screen shows (ticket, analysis
+// and desk of each call, the lab's name while it waits), never the visit code nor anything else
+// about the patient.
 struct RoomView {
-    std::optional<RoomCall> current;
-    std::vector<RoomCall> recent; // newest first
-    QString notice;               // why the room does not follow the calls; empty when it does
-    bool voice = false;           // the pages speak
-    int recentRows = 6;           // rows of the list of recent calls; 0: no list
+    std::optional<RoomCall> current; // nothing while the room waits for a call
+    std::vector<RoomCall> recent;    // newest first
+    QString notice;                  // why the room does not follow the calls; empty when it does
+    bool voice = false;              // the pages speak
+    int recentRows = 6;              // rows of the list of recent calls; 0: no list
+    QString labName;                 // shown while the room waits
 };
 
 // One announcement for the pages to speak: the clips the room plays, in order.

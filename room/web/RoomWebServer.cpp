@@ -54,12 +54,15 @@ qint64 now() {
 RoomWebServer::RoomWebServer(WaitingRoom& waitingRoom, const RoomVoice& roomVoice,
                              const Options& chosen, QObject* parent)
     : QAbstractHttpServer(parent), room(waitingRoom), voice(roomVoice), options(chosen),
-      listener(new GuardedTcpServer(chosen.maxPages, chosen.idleMs, this)) {
+      listener(new GuardedTcpServer(
+          {chosen.maxPages, chosen.perAddress, chosen.idleMs, chosen.requestMs, maxUnsentBytes},
+          this)) {
     for (const QString& name : announce::embeddedClipNames())
         clipNames.insert(name);
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &RoomWebServer::acceptPages);
     connect(&room, &WaitingRoom::announcing, this, &RoomWebServer::announcing);
     connect(&room, &WaitingRoom::recentChanged, this, [this] { sendToPages(state()); });
+    connect(&room, &WaitingRoom::waiting, this, [this] { sendToPages(state()); });
     clock.setInterval(options.clockPeriodMs);
     connect(&clock, &QTimer::timeout, this, [this] { sendToPages(clockMessage(now())); });
 }
@@ -97,9 +100,9 @@ int RoomWebServer::requestConnections() const {
 }
 
 QByteArray RoomWebServer::state(const std::optional<PageAnnouncement>& announcement) const {
-    return stateMessage(
-        RoomView{room.current(), room.recent(), notice, options.voice, options.recentRows}, now(),
-        announcement);
+    return stateMessage(RoomView{room.current(), room.recent(), notice, options.voice,
+                                 options.recentRows, options.labName},
+                        now(), announcement);
 }
 
 void RoomWebServer::announcing(const RoomCall& call) {
@@ -110,24 +113,31 @@ void RoomWebServer::announcing(const RoomCall& call) {
 }
 
 bool RoomWebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    if (!listener->mayAnswer(socket))
+        return true;
+    answer(request, socket);
     listener->answered(socket);
+    return true;
+}
+
+void RoomWebServer::answer(const QHttpServerRequest& request, QTcpSocket* socket) {
     QHttpServerResponder responder = makeResponder(request, socket);
     if (request.method() != QHttpServerRequest::Method::Get) {
         responder.write(QByteArrayLiteral("Méthode non permise\n"),
                         {{"Content-Type", "text/plain; charset=utf-8"}, {"Allow", "GET"}},
                         Status::MethodNotAllowed);
-        return true;
+        return;
     }
     if (request.url().toEncoded().size() > maxUrlBytes) {
         responder.write(Status::UriTooLong);
-        return true;
+        return;
     }
     const QString path = request.url().path(QUrl::FullyDecoded);
     // Taken here without an answer, a WebSocket's opening request goes on to the server's
     // WebSocket side, which answers it.
     if (path == eventsPath &&
         request.value(QByteArrayLiteral("upgrade")).compare("websocket", Qt::CaseInsensitive) == 0)
-        return true;
+        return;
     if (path == QLatin1String("/")) {
         static const QByteArray page = resource(":/web/index.html");
         responder.write(pageWithState(page, state()),
@@ -135,14 +145,14 @@ bool RoomWebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
                          {"Cache-Control", "no-store"},
                          {"Content-Security-Policy", "default-src 'self'"},
                          {"X-Content-Type-Options", "nosniff"}});
-        return true;
+        return;
     }
     for (const Asset& asset : assets)
         if (path == QLatin1String(asset.path)) {
             responder.write(resource(asset.resource), {{"Content-Type", asset.type},
                                                        {"Cache-Control", "no-cache"},
                                                        {"X-Content-Type-Options", "nosniff"}});
-            return true;
+            return;
         }
     if (path.startsWith(clipsPrefix) && path.endsWith(clipSuffix)) {
         const QString name =
@@ -153,12 +163,11 @@ bool RoomWebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
                             {{"Content-Type", "audio/wav"},
                              {"Cache-Control", "no-cache"},
                              {"X-Content-Type-Options", "nosniff"}});
-            return true;
+            return;
         }
     }
     responder.write(QByteArrayLiteral("Introuvable\n"),
                     {{"Content-Type", "text/plain; charset=utf-8"}}, Status::NotFound);
-    return true;
 }
 
 void RoomWebServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {

@@ -26,15 +26,19 @@ class RoomWebServer : public QAbstractHttpServer {
 public:
     struct Options {
         QHostAddress address = QHostAddress(QHostAddress::LocalHost);
-        quint16 port = 0;   // 0: any free port
-        int maxPages = 50;  // pages connected at once; as many plain HTTP connections
-        bool voice = false; // the pages speak the announcements
-        int recentRows = 6; // as the room's screen
-        int idleMs = 10000; // a connection that completes no request in this time is closed
+        quint16 port = 0;     // 0: any free port
+        int maxPages = 50;    // pages connected at once; as many plain HTTP connections
+        int perAddress = 8;   // connections from one address, pages included
+        bool voice = false;   // the pages speak the announcements
+        int recentRows = 6;   // as the room's screen
+        QString labName;      // as the room's screen, while it waits
+        int idleMs = 10000;   // a connection that asks nothing in this time is closed
+        int requestMs = 3000; // a request begun and not ended in this time: closed
         int clockPeriodMs = 5000;
     };
     static constexpr int maxUrlBytes = 2048;
-    // A page whose link takes in no more than this is dropped rather than kept in memory.
+    // A page or a connection whose link takes in no more than this is dropped rather than kept
+    // in memory.
     static constexpr qint64 maxUnsentBytes = 256 * 1024;
 
     RoomWebServer(WaitingRoom& room, const RoomVoice& voice, const Options& options,
@@ -53,6 +57,7 @@ protected:
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
+    void answer(const QHttpServerRequest& request, QTcpSocket* socket);
     void acceptPages();
     void dropPage(QWebSocket* page);
     void sendToPages(const QByteArray& message);

@@ -20,26 +20,47 @@ function deskText(desk) {
   return desk ? 'Poste : ' + desk : '';
 }
 
+// A text too wide (or too tall) for its box is drawn smaller, down to a readable size; beyond
+// that its style cuts it with "…". No text ever widens its box.
+const readablePx = 12;
+function fit(element) {
+  element.style.fontSize = '';
+  if (element.hidden || !element.textContent) return;
+  const overflows = () =>
+    element.scrollWidth > element.clientWidth || element.scrollHeight > element.clientHeight + 1;
+  let size = parseFloat(getComputedStyle(element).fontSize);
+  const smallest = Math.min(size, Math.max(readablePx, size / 3));
+  while (size > smallest && overflows()) {
+    size = Math.max(smallest, Math.floor(size * 0.92));
+    element.style.fontSize = size + 'px';
+  }
+}
+
+function fitAll() {
+  for (const element of document.querySelectorAll('#number, .line, #recent .ticket')) fit(element);
+}
+
 function showNotice() {
   const text = linkLost ? lostText : roomNotice;
   byId('notice').textContent = text;
   byId('notice').hidden = !text;
+  fit(byId('notice'));
 }
 
 function recentRow(call, newest) {
   const row = document.createElement('li');
   if (newest) row.className = 'newest';
   const ticket = document.createElement('div');
-  ticket.className = 'ticket';
+  ticket.className = 'ticket line';
   ticket.textContent = call.ticket;
   const texts = document.createElement('div');
   texts.className = 'texts';
   const analysis = document.createElement('div');
-  analysis.className = 'analysis';
+  analysis.className = 'analysis line';
   analysis.textContent = call.analysis;
   const where = document.createElement('div');
-  where.className = 'where';
-  where.textContent = [deskText(call.desk), call.time].filter(Boolean).join(' · ');
+  where.className = 'where line';
+  where.textContent = deskText(call.desk);
   texts.append(analysis, where);
   row.append(ticket, texts);
   return row;
@@ -58,15 +79,23 @@ function showRecent(calls, rows) {
   list.replaceChildren(...items);
 }
 
+// Between calls the room shows its name and an invitation to wait in the number's place.
 function showState(state) {
+  const waiting = !state.current;
   const current = state.current || { ticket: '', analysis: '', desk: '' };
   byId('number').textContent = current.ticket;
+  byId('number').hidden = waiting;
+  byId('waiting').hidden = !waiting;
+  byId('caption').classList.toggle('waiting', waiting);
+  byId('labName').textContent = state.labName || '';
+  byId('labName').hidden = !state.labName;
   byId('analysis').textContent = current.analysis;
   byId('desk').textContent = deskText(current.desk);
   byId('desk').hidden = !current.desk;
   showRecent(state.recent || [], state.recentRows);
   roomNotice = state.notice || '';
   showNotice();
+  fitAll();
   voice.enable(state.voice);
 }
 
@@ -208,6 +237,9 @@ function receive(message) {
 }
 
 byId('enableSound').addEventListener('click', () => voice.unlock());
+window.addEventListener('resize', fitAll);
+// The page's own fonts change the texts' widths once they are loaded.
+document.fonts.ready.then(fitAll);
 // What the room showed when it sent this page, drawn before the link is made.
 receive(JSON.parse(byId('state').textContent));
 setInterval(showClock, 1000);
