@@ -49,7 +49,7 @@ int check() {
         if (!table.hasRoomColumns()) {
             std::printf("La table des appels TIRVO_APPELS de %s est d'une version précédente : "
                         "mettez-la à jour avec « appel-calllist create-calls <base> ».\n",
-                        station.databaseSpecification.toLocal8Bit().constData());
+                        station.databaseLocation.toLocal8Bit().constData());
             return 3;
         }
         std::printf("Prêt : %s, table des appels présente.\n",

@@ -426,7 +426,7 @@ void TestCallsTable::upgradeFromThePreviousRelease() {
         QVERIFY(!table.hasRoomColumns());
     }
     for (int run = 0; run < 2; ++run) {
-        QCOMPARE(runCalllist({QStringLiteral("create-calls"), db.specification()}), 0);
+        QCOMPARE(runCalllist({QStringLiteral("create-calls"), db.location()}), 0);
         QCOMPARE(calls(), before);
         store::Connection connection;
         db.connect(connection);

@@ -182,7 +182,7 @@ class TestRoom : public QObject {
 
     static void runTool(const TestDatabase& db, const QString& command) {
         QProcess tool;
-        tool.start(QStringLiteral(CALLLIST_EXE), {command, db.specification()});
+        tool.start(QStringLiteral(CALLLIST_EXE), {command, db.location()});
         QVERIFY(tool.waitForFinished(30000));
         QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
     }
@@ -588,7 +588,7 @@ private slots:
         case Trial::NoSoundDevice: {
             RoomSetup setup;
             setup.voice.device = QStringLiteral("appel-aucune-carte");
-            Room salle(db->specification(), setup);
+            Room salle(db->location(), setup);
             StationFixture station(*db);
             station.clickPatient(0);
             QVERIFY(station.clickAnalysis(hemato));
@@ -605,7 +605,7 @@ private slots:
             RoomSetup setup;
             setup.rules.maxDelayMs = 3000;
             setup.pauseMs = 1000;
-            Room salle(db->specification(), setup);
+            Room salle(db->location(), setup);
             QList<QStringList> burst;
             for (int i = 1; i <= 10; ++i)
                 burst << QStringList{QStringLiteral("Accueil 1"),
@@ -656,7 +656,7 @@ private slots:
                        QStringLiteral("dateadd(-10 second to current_timestamp)"),
                        QStringLiteral(", ETAT_SALLE, NOM_SALLE"),
                        QStringLiteral(", 'ENTENDU', 'Salle'")}});
-            Room salle(db->specification());
+            Room salle(db->location());
             QTRY_COMPARE_WITH_TIMEOUT(
                 salle.spoken, (QStringList{QStringLiteral("21"), QStringLiteral("22")}), 15000);
             QVERIFY(salle.recentTickets().contains(QStringLiteral("23")));
@@ -665,7 +665,7 @@ private slots:
             break;
         }
         case Trial::TableMadeAgain: {
-            Room salle(db->specification());
+            Room salle(db->location());
             writeCalls(*db, {{QStringLiteral("Accueil 1"), QStringLiteral("5"), hemato,
                               QStringLiteral("APPEL")},
                              {QStringLiteral("Accueil 1"), QStringLiteral("6"), hemato,
@@ -685,7 +685,7 @@ private slots:
             break;
         }
         case Trial::DeskWithItsOwnVoice: {
-            Room salle(db->specification());
+            Room salle(db->location());
             StationFixture station(*db);
             station.clickPatient(0);
             QVERIFY(station.clickAnalysis(hemato));
@@ -700,7 +700,7 @@ private slots:
         case Trial::UnknownUser: {
             RoomSetup setup;
             setup.user = QStringLiteral("APPEL_INCONNU");
-            Room salle(db->specification(), setup);
+            Room salle(db->location(), setup);
             QTRY_VERIFY_WITH_TIMEOUT(
                 salle.window.shownNotice().contains(QStringLiteral("Connexion impossible")), 10000);
             QVERIFY(salle.window.shownNotice().startsWith(QStringLiteral("Hors ligne depuis")));
@@ -710,7 +710,7 @@ private slots:
             break;
         }
         case Trial::TicketItCannotSay: {
-            Room salle(db->specification());
+            Room salle(db->location());
             writeCalls(*db, {{QStringLiteral("Accueil 1"), QStringLiteral("1234567"), hemato,
                               QStringLiteral("APPEL"), QString(), QString(), leftToRoom, room},
                              {QStringLiteral("Accueil 1"), QStringLiteral("9"), hemato,
@@ -731,7 +731,7 @@ private slots:
         writeSettings("[announce]\nwhere=room\n");
         const auto db = databaseWithCalls({QStringLiteral("calling_morning.sql")});
         takeCapture();
-        Room room(db->specification());
+        Room room(db->location());
         StationFixture a(*db);
         StationFixture b(*db);
         StationFixture c(*db);
@@ -772,7 +772,7 @@ private slots:
         a.rules.name = QStringLiteral("Salle A");
         RoomSetup b;
         b.rules.name = QStringLiteral("Salle B");
-        Room roomA(db->specification(), a);
+        Room roomA(db->location(), a);
         StationFixture station(*db);
         station.clickPatient(0);
         QVERIFY(station.clickAnalysis(hemato));
@@ -780,7 +780,7 @@ private slots:
                  qPrintable(station.message()));
         QCOMPARE(station.mark(QStringLiteral("02/03/2026001"), hemato), QString());
 
-        Room roomB(db->specification(), b);
+        Room roomB(db->location(), b);
         QVERIFY(station.clickAnalysis(hemato));
         QTRY_COMPARE_WITH_TIMEOUT(roomB.spoken, QStringList{QStringLiteral("1")}, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(

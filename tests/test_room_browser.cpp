@@ -243,14 +243,14 @@ private slots:
         for (const QSize size : {QSize(1920, 1080), QSize(1280, 800)}) {
             const QByteArray at =
                 QByteArray::number(size.width()) + "x" + QByteArray::number(size.height()) + ": ";
-            QTest::newRow(at + "68-character desk")
+            QTest::newRow((at + "68-character desk").constData())
                 << size << QStringLiteral("12") << QStringLiteral("HÉMATO") << longDesk << false;
-            QTest::newRow(at + "10,000 characters")
+            QTest::newRow((at + "10,000 characters").constData())
                 << size << QStringLiteral("12") << tenThousand() << tenThousand() << false;
-            QTest::newRow(at + "line breaks")
+            QTest::newRow((at + "line breaks").constData())
                 << size << QStringLiteral("12") << QStringLiteral("HÉMATO\nBIO")
                 << QStringLiteral("Accueil\n\n\n\n\n\n2") << true;
-            QTest::newRow(at + "6-digit tickets")
+            QTest::newRow((at + "6-digit tickets").constData())
                 << size << QStringLiteral("999999") << QStringLiteral("GLYCÉMIE")
                 << QStringLiteral("Prélèvement 2") << true;
         }

@@ -179,7 +179,7 @@ void TestStationUser::stationHearsTheChangeTrigger() {
 // of life, and a desk gives a call up, with the station's user.
 void TestStationUser::roomAnswersAsTheStationsUser() {
     store::Connection connection;
-    connection.setDatabase(db->specification());
+    connection.setDatabase(db->location());
     connection.setUser(user);
     connection.open();
     connection.executeImmediate(
