@@ -785,7 +785,7 @@ void TestCalling::refusalsStayUntilTheNextClick() {
     QFETCH(QStringList, steps);
     QFETCH(QStringList, messages);
     TestDatabase db({QStringLiteral("calling_morning.sql")});
-    db.execute(store::CallsTable::definition());
+    addCallsTable(db, true);
     db.execute(QStringLiteral("create exception REFUSED 'refusé'"));
     {
         store::Connection connection;

@@ -40,9 +40,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // Shown again, the window may be a new one on the server, named by Qt again.
-        if (event->type() == QEvent::Show)
-            clearTitle(static_cast<QWidget*>(watched));
+        // Shown again, the window may be a new one on the server, named by Qt again. A window
+        // built on this one that gave itself a title (the waiting room's) keeps it.
+        auto* window = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && window->windowTitle().isEmpty())
+            clearTitle(window);
         return false;
     }
 };
