@@ -3,8 +3,8 @@
 #include "platform/services/SingleInstance.h"
 #include "platform/services/TerminationSignal.h"
 #include "platform/widgets/Fonts.h"
-#include "ui/Afficher_Numero.h"
-#include "ui/u_LISTE_TIRVO.h"
+#include "ui/MainWindow.h"
+#include "ui/PublicDisplay.h"
 
 #include <cstdio>
 #include <cstring>
@@ -54,17 +54,17 @@ int main(int argc, char** argv) {
     quitOnTerminationSignals();
     StationEnvironment environment;
     environment.instanceKey = SingleInstance::defaultKey();
-    TLISTE_TIRVO LISTE_TIRVO(environment);
+    MainWindow mainWindow(environment);
     // Every exception that escapes an event handler ends in the main window's handler.
-    application.setExceptionHandler([&LISTE_TIRVO](QObject* sender, const std::exception& error) {
-        LISTE_TIRVO.AppException(sender, error);
+    application.setExceptionHandler([&mainWindow](QObject* sender, const std::exception& error) {
+        mainWindow.handleException(sender, error);
     });
     // Another instance runs and was asked to come forward: this one ends after its creation
     // handler, before its start timer could fire.
-    if (LISTE_TIRVO.isSecondInstance())
+    if (mainWindow.isSecondInstance())
         return 0;
-    TFAfficher_Numero FAfficher_Numero;
-    LISTE_TIRVO.attachDisplay(&FAfficher_Numero);
-    LISTE_TIRVO.show();
+    PublicDisplay display;
+    mainWindow.attachDisplay(&display);
+    mainWindow.show();
     return application.exec();
 }

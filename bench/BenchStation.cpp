@@ -3,8 +3,8 @@
 #include "CallListWriter.h"
 #include "platform/widgets/TileControl.h"
 #include "store/Connection.h"
-#include "ui/Afficher_Numero.h"
-#include "ui/u_LISTE_TIRVO.h"
+#include "ui/MainWindow.h"
+#include "ui/PublicDisplay.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,16 +56,16 @@ void createWaitingDay(store::Connection& connection, int visits, QDate day) {
             writer.insert(row);
 }
 
-void startStation(TLISTE_TIRVO& window, TFAfficher_Numero& display) {
+void startStation(MainWindow& window, PublicDisplay& display) {
     window.attachDisplay(&display);
     window.show();
     QTest::qWait(50);
-    window.Timer1Timer();
+    window.startStation();
 }
 
-bool callAnalysisOf(TLISTE_TIRVO& window, int patient) {
-    auto* patientTiles = window.findChild<TileControl*>(QStringLiteral("Categories"));
-    auto* analysisTiles = window.findChild<TileControl*>(QStringLiteral("Liste_ANA"));
+bool callAnalysisOf(MainWindow& window, int patient) {
+    auto* patientTiles = window.findChild<TileControl*>(QStringLiteral("patientTiles"));
+    auto* analysisTiles = window.findChild<TileControl*>(QStringLiteral("analysisTiles"));
     if (patient < 0 || patient >= patientTiles->tileCount())
         return false;
     patientTiles->click(patientTiles->tile(patient));

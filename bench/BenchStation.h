@@ -6,11 +6,11 @@
 #include <QList>
 #include <QString>
 
-class TLISTE_TIRVO;
+class MainWindow;
 namespace store {
 class Connection;
 }
-class TFAfficher_Numero;
+class PublicDisplay;
 
 // What the benchmarks that drive a real station window share.
 
@@ -33,8 +33,8 @@ QList<CallListRow> waitingVisit(int number, QDate day);
 void createWaitingDay(store::Connection& connection, int visits, QDate day);
 
 // Attaches the display, shows the window and runs its start, as its start timer would.
-void startStation(TLISTE_TIRVO& window, TFAfficher_Numero& display);
+void startStation(MainWindow& window, PublicDisplay& display);
 
 // Clicks the patient tile at that position, then its first analysis tile with the mouse; false
 // when the board has no such patient or analysis.
-bool callAnalysisOf(TLISTE_TIRVO& window, int patient);
+bool callAnalysisOf(MainWindow& window, int patient);

@@ -14,8 +14,8 @@
 #include "platform/widgets/TileSlots.h"
 #include "store/Connection.h"
 #include "store/Query.h"
-#include "ui/Afficher_Numero.h"
-#include "ui/u_LISTE_TIRVO.h"
+#include "ui/MainWindow.h"
+#include "ui/PublicDisplay.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -103,8 +103,8 @@ std::pair<int, int> journalCounts(const QString& path) {
     return {calls, lost};
 }
 
-int patients(const TLISTE_TIRVO& window) {
-    return window.findChild<TileControl*>(QStringLiteral("Categories"))->tileCount();
+int patients(const MainWindow& window) {
+    return window.findChild<TileControl*>(QStringLiteral("patientTiles"))->tileCount();
 }
 
 } // namespace
@@ -122,13 +122,13 @@ int runScaleStation(int station, const QString& database, int seconds) {
     environment.settingsFile = folder.filePath(QStringLiteral("appel.ini"));
     environment.informationBox = [](QWidget*, const QString&) {};
 
-    TLISTE_TIRVO window(environment);
+    MainWindow window(environment);
     // As the station's own start does: what a handler throws goes to the status bar.
     StationApplication::instance()->setExceptionHandler(
         [&window](QObject* sender, const std::exception& error) {
-            window.AppException(sender, error);
+            window.handleException(sender, error);
         });
-    TFAfficher_Numero display;
+    PublicDisplay display;
     startStation(window, display);
     if (window.station().startState() != Station::StartState::Ready) {
         std::fprintf(stderr, "station %d did not start: %s\n", station,
@@ -136,7 +136,7 @@ int runScaleStation(int station, const QString& database, int seconds) {
         StationApplication::instance()->setExceptionHandler({});
         return 1;
     }
-    BoardWatch watch(window.findChild<TileControl*>(QStringLiteral("Categories")));
+    BoardWatch watch(window.findChild<TileControl*>(QStringLiteral("patientTiles")));
     watch.scan(true);
     QObject::connect(&window.station().live(), &LiveBoard::rebuilt, [&watch] { watch.scan(); });
 

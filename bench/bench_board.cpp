@@ -19,8 +19,8 @@
 #include "store/CallListStatements.h"
 #include "store/Connection.h"
 #include "store/Query.h"
-#include "ui/Afficher_Numero.h"
-#include "ui/u_LISTE_TIRVO.h"
+#include "ui/MainWindow.h"
+#include "ui/PublicDisplay.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -90,9 +90,9 @@ struct CallTimes {
     double soundEndToBoardSelected = 0;
 };
 
-CallTimes timeCalls(TLISTE_TIRVO& window, TimingPlayer& player, int calls) {
-    TileControl* patientTiles = window.findChild<TileControl*>(QStringLiteral("Categories"));
-    TileControl* analysisTiles = window.findChild<TileControl*>(QStringLiteral("Liste_ANA"));
+CallTimes timeCalls(MainWindow& window, TimingPlayer& player, int calls) {
+    TileControl* patientTiles = window.findChild<TileControl*>(QStringLiteral("patientTiles"));
+    TileControl* analysisTiles = window.findChild<TileControl*>(QStringLiteral("analysisTiles"));
     std::vector<double> drawn;
     std::vector<double> rebuilt;
     for (int i = 0; i < calls; ++i) {
@@ -137,11 +137,11 @@ int main(int argc, char** argv) {
     environment.splashPauseMs = 0;
     environment.player = &player;
     environment.journalFolder = folder.filePath(QStringLiteral("journal"));
-    TLISTE_TIRVO window(environment);
-    TFAfficher_Numero display;
+    MainWindow window(environment);
+    PublicDisplay display;
     startStation(window, display);
-    window.findChild<QToolButton*>(QStringLiteral("cxButton2"))->click();
-    auto* refresh = window.findChild<QPushButton*>(QStringLiteral("cxButton3"));
+    window.findChild<QToolButton*>(QStringLiteral("displayButton"))->click();
+    auto* refresh = window.findChild<QPushButton*>(QStringLiteral("refreshButton"));
     QCoreApplication::processEvents();
 
     std::vector<double> builds;
@@ -153,8 +153,8 @@ int main(int argc, char** argv) {
     }
     const double build = median(builds);
     const double memory = residentMegabytes();
-    const int tiles = window.findChild<TileControl*>(QStringLiteral("Categories"))->tileCount() +
-                      window.findChild<TileControl*>(QStringLiteral("Liste_ANA"))->tileCount();
+    const int tiles = window.findChild<TileControl*>(QStringLiteral("patientTiles"))->tileCount() +
+                      window.findChild<TileControl*>(QStringLiteral("analysisTiles"))->tileCount();
     const CallTimes call = timeCalls(window, player, 5);
 
     std::printf("patients %d x %d analyses, %d tiles on the board\n", patients,

@@ -34,8 +34,8 @@
 #include "store/ChangeCheck.h"
 #include "store/Connection.h"
 #include "store/Query.h"
-#include "ui/Afficher_Numero.h"
-#include "ui/u_LISTE_TIRVO.h"
+#include "ui/MainWindow.h"
+#include "ui/PublicDisplay.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -111,9 +111,9 @@ public:
         environment.today = [] { return workingDay; };
         environment.splashPauseMs = 0;
         environment.player = &player;
-        window = std::make_unique<TLISTE_TIRVO>(environment);
+        window = std::make_unique<MainWindow>(environment);
         startStation(*window, display);
-        refresh = window->findChild<QPushButton*>(QStringLiteral("cxButton3"));
+        refresh = window->findChild<QPushButton*>(QStringLiteral("refreshButton"));
     }
     void rebuild() { refresh->click(); }
     // The rebuild the live board runs when the call list changed.
@@ -124,15 +124,15 @@ public:
         window->station().live().follow({[] { return QDate(); }, [] { return true; }, [] {}});
     }
     int tiles() const {
-        return window->findChild<TileControl*>(QStringLiteral("Categories"))->tileCount() +
-               window->findChild<TileControl*>(QStringLiteral("Liste_ANA"))->tileCount();
+        return window->findChild<TileControl*>(QStringLiteral("patientTiles"))->tileCount() +
+               window->findChild<TileControl*>(QStringLiteral("analysisTiles"))->tileCount();
     }
 
 private:
     QTemporaryDir folder;
     SilentPlayer player;
-    TFAfficher_Numero display;
-    std::unique_ptr<TLISTE_TIRVO> window;
+    PublicDisplay display;
+    std::unique_ptr<MainWindow> window;
     QPushButton* refresh = nullptr;
 };
 

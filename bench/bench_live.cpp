@@ -22,8 +22,8 @@
 #include "store/ChangeTrigger.h"
 #include "store/Connection.h"
 #include "store/Query.h"
-#include "ui/Afficher_Numero.h"
-#include "ui/u_LISTE_TIRVO.h"
+#include "ui/MainWindow.h"
+#include "ui/PublicDisplay.h"
 
 #include <QApplication>
 #include <QDir>
@@ -140,15 +140,15 @@ struct WindowStation {
         environment.today = [] { return workingDay; };
         environment.splashPauseMs = 0;
         environment.journalFolder = folder + QStringLiteral("/journal");
-        window = std::make_unique<TLISTE_TIRVO>(environment);
+        window = std::make_unique<MainWindow>(environment);
         startStation(*window, display);
         QCoreApplication::processEvents();
     }
     int patients() const {
-        return window->findChild<TileControl*>(QStringLiteral("Categories"))->tileCount();
+        return window->findChild<TileControl*>(QStringLiteral("patientTiles"))->tileCount();
     }
-    TFAfficher_Numero display;
-    std::unique_ptr<TLISTE_TIRVO> window;
+    PublicDisplay display;
+    std::unique_ptr<MainWindow> window;
 };
 
 struct Latency {
@@ -158,8 +158,8 @@ struct Latency {
 
 // From the feeder's commit to the board drawn with the new patient, interleaved with F9.
 Latency changeToBoard(WindowStation& station, CallListWriter& writer, int& nextPatient) {
-    auto* refresh = station.window->findChild<QPushButton*>(QStringLiteral("cxButton3"));
-    auto* patientTiles = station.window->findChild<TileControl*>(QStringLiteral("Categories"));
+    auto* refresh = station.window->findChild<QPushButton*>(QStringLiteral("refreshButton"));
+    auto* patientTiles = station.window->findChild<TileControl*>(QStringLiteral("patientTiles"));
     std::vector<double> changes;
     std::vector<double> floors;
     for (int round = 0; round < rounds; ++round) {

@@ -25,9 +25,9 @@
 #include "store/ChangeTrigger.h"
 #include "store/Connection.h"
 #include "store/Query.h"
-#include "ui/Afficher_Numero.h"
+#include "ui/MainWindow.h"
+#include "ui/PublicDisplay.h"
 #include "ui/RoomWindow.h"
-#include "ui/u_LISTE_TIRVO.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -185,8 +185,8 @@ std::vector<double> clickToAnnouncedInRoom(int rounds, int queuedAhead) {
     environment.journalFolder = folder.filePath(QStringLiteral("journal"));
     environment.settingsFile = settings;
     const QString journal = folder.filePath(QStringLiteral("journal/appels.log"));
-    TLISTE_TIRVO window(environment);
-    TFAfficher_Numero display;
+    MainWindow window(environment);
+    PublicDisplay display;
     startStation(window, display);
     store::Connection writer;
     writer.setDatabase(database);

@@ -13,8 +13,8 @@
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/TileControl.h"
 #include "store/Connection.h"
-#include "ui/Afficher_Numero.h"
-#include "ui/u_LISTE_TIRVO.h"
+#include "ui/MainWindow.h"
+#include "ui/PublicDisplay.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -67,10 +67,10 @@ int main(int argc, char** argv) {
     environment.today = [] { return workingDay; };
     environment.splashPauseMs = 0;
     environment.journalFolder = folder.filePath(QStringLiteral("journal"));
-    TLISTE_TIRVO window(environment);
-    TFAfficher_Numero display;
+    MainWindow window(environment);
+    PublicDisplay display;
     startStation(window, display);
-    window.findChild<QToolButton*>(QStringLiteral("cxButton2"))->click();
+    window.findChild<QToolButton*>(QStringLiteral("displayButton"))->click();
     QCoreApplication::processEvents();
 
     std::printf("%d calls, %d one-analysis patients on the board, sound to a null device\n", calls,
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         const double time = median(times);
         lastTime = time;
         std::printf("%8d %12.1f %18.2f %8d\n", call, memory, time,
-                    window.findChild<TileControl*>(QStringLiteral("Categories"))->tileCount());
+                    window.findChild<TileControl*>(QStringLiteral("patientTiles"))->tileCount());
         std::fflush(stdout);
         if (call == 200) {
             memoryAt200 = memory;

@@ -80,7 +80,7 @@ struct Board {
         patients->setItemSize(QSize(150, 60));
         analyses->setFixedSize(141, 479);
         analyses->setItemSize(QSize(140, 63));
-        patients->addGroup(QStringLiteral("Groupe1"));
+        patients->addGroup(QStringLiteral("patientGroup"));
     }
 
     // The builder's loop: one patient tile, its analysis group, and optionally an

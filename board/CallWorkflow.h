@@ -100,7 +100,7 @@ public:
     CallWorkflow& operator=(const CallWorkflow&) = delete;
     void setDisplay(TicketDisplay display);
 
-    // A click on an analysis tile (`ArticlesClick`).
+    // A click on an analysis tile.
     void callAnalysis(Tile* tile);
     // The review window's un-validation of the served analysis it shows as selected (none: no
     // analysis was clicked, nothing is sent), then both boards are rebuilt: `reviewBoard` and
@@ -109,9 +109,9 @@ public:
                     TileBoard& reviewBoard);
     // The recall button.
     void recall();
-    // "Valider Patient" (`cxButton8Click`).
+    // "Valider Patient".
     void validateLastCall();
-    // The second-screen button (`cxButton2Click`).
+    // The second-screen button.
     void openDisplay();
     // The public display was closed.
     void displayClosed();

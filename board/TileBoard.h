@@ -65,11 +65,11 @@ public:
     explicit TileBoard(Parts parts);
     ~TileBoard();
 
-    // Builds the whole board (the windows' `Liste_pat`). A build requested while one runs (the
-    // main board lets the message loop run while it adds patients) is not nested: the running
-    // build starts over with the date of that moment, so the last request wins and no tile is
-    // read after it was discarded. A patient's analysis tiles are made when the patient is first
-    // shown, from the rows the board was built from: a board shows one patient at a time.
+    // Builds the whole board. A build requested while one runs (the main board lets the message
+    // loop run while it adds patients) is not nested: the running build starts over with the date
+    // of that moment, so the last request wins and no tile is read after it was discarded. A
+    // patient's analysis tiles are made when the patient is first shown, from the rows the board
+    // was built from: a board shows one patient at a time.
     void rebuild();
     bool isBuilding() const { return building; }
     // The record count of the per-visit analyses of the last visit the latest build looked up:

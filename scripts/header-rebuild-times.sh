@@ -10,7 +10,7 @@ if [ "${1:-}" = --build ]; then build=$2; shift 2; fi
 headers=("$@")
 if [ ${#headers[@]} -eq 0 ]; then
   headers=(store/DbText.h store/Rows.h store/Connection.h store/Query.h store/CallsTable.h
-           board/TileBoard.h board/CallWorkflow.h station/Station.h ui/u_LISTE_TIRVO.h)
+           board/TileBoard.h board/CallWorkflow.h station/Station.h ui/MainWindow.h)
 fi
 export CCACHE_DISABLE=1
 cmake --build "$build" -j2 >/dev/null

@@ -20,7 +20,7 @@ Station::Station(StationSetup stationSetup, StationReports stationReports)
         soundCard = std::make_unique<AlsaWavePlayer>();
         player = soundCard.get();
     }
-    options = std::make_unique<SettingsInUse>(*player, setup.settingsFile);
+    m_settingsInUse = std::make_unique<SettingsInUse>(*player, setup.settingsFile);
 
     namespace statements = store::statements;
     waitingPatients = statements::prepared(*database, statements::waitingPatients());
@@ -34,8 +34,8 @@ Station::Station(StationSetup stationSetup, StationReports stationReports)
     callJournal = std::make_unique<CallJournal>(
         setup.journalFolder.isEmpty() ? CallJournal::defaultFolder() : setup.journalFolder);
     callJournal->setStateReport(reports.journalState);
-    callRecords = std::make_unique<store::CallsTable>(*database);
-    callRecords->setFailureHandler(reports.notice);
+    m_callsTable = std::make_unique<store::CallsTable>(*database);
+    m_callsTable->setFailureHandler(reports.notice);
 
     LiveBoard::Parts liveParts;
     liveParts.connection = database.get();
@@ -54,7 +54,7 @@ Station::Station(StationSetup stationSetup, StationReports stationReports)
 // The board and the calls go before the statements they run, the live board before the
 // connection it follows.
 Station::~Station() {
-    calling.reset();
+    m_callWorkflow.reset();
     tiles.reset();
     liveBoard.reset();
 }
@@ -69,7 +69,7 @@ void Station::showBoardOn(BoardTiles shownOn) {
         .analyses = waitingAnalyses.get(),
         .boardAnalyses = boardAnalyses.get(),
         .workingDate = shownOn.workingDate,
-        .analysisClicked = [this](Tile* tile) { calling->callAnalysis(tile); },
+        .analysisClicked = [this](Tile* tile) { m_callWorkflow->callAnalysis(tile); },
         .built = shownOn.built,
         .readInBackground = database.get(),
         .clickRefused = reports.notice,
@@ -85,21 +85,21 @@ void Station::showBoardOn(BoardTiles shownOn) {
         if (state == StartState::Ready)
             liveBoard->connectionHealth().tryNow();
     };
-    callParts.announcer = &options->announcer();
-    callParts.where = [this] { return options->settings().where; };
+    callParts.announcer = &m_settingsInUse->announcer();
+    callParts.where = [this] { return m_settingsInUse->settings().where; };
     callParts.journal = callJournal.get();
-    callParts.callsTable = callRecords.get();
+    callParts.callsTable = m_callsTable.get();
     callParts.currentStation = [this] { return name; };
     callParts.informationBox = reports.informationBox;
-    callParts.room = [this] { return options->settings().room; };
+    callParts.room = [this] { return m_settingsInUse->settings().room; };
     callParts.message = reports.message;
     callParts.notice = reports.notice;
     callParts.roomState = reports.roomState;
-    calling = std::make_unique<CallWorkflow>(callParts);
+    m_callWorkflow = std::make_unique<CallWorkflow>(callParts);
 
     const std::function<QDateTime()> workingDate = shownOn.workingDate;
     liveBoard->follow({[workingDate] { return workingDate().date(); },
-                       [this] { return calling->busy() || tiles->isBuilding(); },
+                       [this] { return m_callWorkflow->busy() || tiles->isBuilding(); },
                        [this] { tiles->rebuildKeepingView(); }});
 }
 
@@ -111,7 +111,7 @@ void Station::start() {
         const store::StationFile file = store::findStationFile(setup.workingFolder);
         lines = file.lines;
         name = file.stationName;
-        store::useStationDatabase(*database, file, options->settings().databaseUser);
+        store::useStationDatabase(*database, file, m_settingsInUse->settings().databaseUser);
         database->open();
         database->setAutoCommit(true);
         callJournal->setStationName(name);

@@ -112,14 +112,14 @@ public:
     const QStringList& stationLines() const { return lines; }
 
     store::Connection& connection() { return *database; }
-    SettingsInUse& settings() { return *options; }
+    SettingsInUse& settingsInUse() { return *m_settingsInUse; }
     CallJournal& journal() { return *callJournal; }
-    store::CallsTable& callsTable() { return *callRecords; }
+    store::CallsTable& callsTable() { return *m_callsTable; }
     LiveBoard& live() { return *liveBoard; }
     TileBoard& board() { return *tiles; }
     const TileBoard& board() const { return *tiles; }
-    CallWorkflow& calls() { return *calling; }
-    const CallWorkflow& calls() const { return *calling; }
+    CallWorkflow& callWorkflow() { return *m_callWorkflow; }
+    const CallWorkflow& callWorkflow() const { return *m_callWorkflow; }
 
     // Prepares the review window's statements; the served patients are read once with no date, so
     // a database that does not answer stops the window from being made.
@@ -131,7 +131,7 @@ private:
     StationSetup setup;
     StationReports reports;
     std::unique_ptr<WavePlayer> soundCard;
-    std::unique_ptr<SettingsInUse> options;
+    std::unique_ptr<SettingsInUse> m_settingsInUse;
     std::unique_ptr<store::Connection> database;
     std::unique_ptr<store::Query> waitingPatients;
     std::unique_ptr<store::Query> waitingAnalyses;
@@ -142,10 +142,10 @@ private:
     std::unique_ptr<store::Query> releaseClaim;
     std::unique_ptr<store::Query> markWaiting;
     std::unique_ptr<CallJournal> callJournal;
-    std::unique_ptr<store::CallsTable> callRecords;
+    std::unique_ptr<store::CallsTable> m_callsTable;
     std::unique_ptr<LiveBoard> liveBoard;
     std::unique_ptr<TileBoard> tiles;
-    std::unique_ptr<CallWorkflow> calling;
+    std::unique_ptr<CallWorkflow> m_callWorkflow;
     StartState state = StartState::Creating;
     bool requested = false;
     QString name;

@@ -19,8 +19,7 @@ struct StatementText {
     QuerySettings settings;
 };
 
-// Main window (`Liste_patient`, `Liste_ANALYSE`, `Update_valide`): the waiting patients of a
-// date, the waiting analyses of a visit, the validation.
+// Main window: the waiting patients of a date, the waiting analyses of a visit, the validation.
 StatementText waitingPatients();
 StatementText waitingAnalysesOfVisit();
 StatementText markServed();
@@ -32,8 +31,7 @@ StatementText claimWaiting();
 // its transaction number) are touched, so a row served or put back meanwhile stays as it is.
 StatementText releaseClaim();
 
-// Review window (`LISTE_TIRVO_VALIDE`, `Liste_ANALYSE`, `Update_Dvalide`): the served patients of
-// a date, the served analyses of a visit, the un-validation.
+// Review window: the served patients of a date, the served analyses of a visit, the un-validation.
 StatementText servedPatients();
 StatementText servedAnalysesOfVisit();
 StatementText markWaiting();

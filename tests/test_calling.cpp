@@ -300,7 +300,7 @@ void TestCalling::recall() {
     station.clickPatient(3);
     QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
     station.player.clips.clear();
-    part<QLabel>(*station.display, "Label1")->setText(QStringLiteral("x"));
+    part<QLabel>(*station.display, "numberLabel")->setText(QStringLiteral("x"));
     station.recall();
     QCOMPARE(station.display->shownTicket(), QStringLiteral("305"));
     QCOMPARE(station.player.clips, clips({"TADKIRA", "FA300", "WA", "FA5"}));
@@ -586,11 +586,11 @@ void TestCalling::callLeftToTheRoom() {
     QVERIFY2(journalSays(journal), qPrintable(journalOf(db)));
     if (!handedOver)
         return;
-    QVERIFY(station.window->station().calls().waitingForRoom());
+    QVERIFY(station.window->station().callWorkflow().waitingForRoom());
     if (!answer.isEmpty())
         db.execute(answer);
     QTRY_VERIFY_WITH_TIMEOUT(journalSays(outcome), RoomHandoff::pickupMs + 4000);
-    QVERIFY(!station.window->station().calls().waitingForRoom());
+    QVERIFY(!station.window->station().callWorkflow().waitingForRoom());
     const bool served = outcome.startsWith(QLatin1String("servi"));
     QCOMPARE(station.mark(visit, QStringLiteral("HÉMATO")),
              served ? QStringLiteral("True") : QString());
@@ -799,7 +799,7 @@ void TestCalling::refusalsStayUntilTheNextClick() {
         settings.emplace();
     StationFixture station(db);
     station.openDisplay();
-    auto* bar = part<StationStatusBar>(*station.window, "dxStatusBar1");
+    auto* bar = part<StationStatusBar>(*station.window, "statusBar");
     for (qsizetype i = 0; i < steps.size(); ++i) {
         const QStringList step = steps[i].split(u' ');
         const int patient = step[0].toInt();

@@ -360,8 +360,7 @@ void TestCallsTable::reviewOpenedByItsButtonRecordsTheUnvalidation() {
     QVERIFY(station.clickAnalysis(QStringLiteral("HÉMATO")));
     bool unvalidated = false;
     QTimer::singleShot(0, [&] {
-        const ReviewParts review{
-            qobject_cast<TF_liste_patient*>(QApplication::activeModalWidget())};
+        const ReviewParts review{qobject_cast<ReviewWindow*>(QApplication::activeModalWidget())};
         QVERIFY(review.window);
         QVERIFY(review.patients().tileCount() > 0);
         clickTile(review.patients(), review.patients().tile(0));
@@ -369,7 +368,7 @@ void TestCallsTable::reviewOpenedByItsButtonRecordsTheUnvalidation() {
         QTest::mouseClick(review.unvalidateButton(), Qt::LeftButton);
         QTest::mouseClick(review.returnButton(), Qt::LeftButton);
     });
-    QTest::mouseClick(part<QToolButton>(*station.window, "cxButton5"), Qt::LeftButton);
+    QTest::mouseClick(part<QToolButton>(*station.window, "reviewButton"), Qt::LeftButton);
     QVERIFY(unvalidated);
     QCOMPARE(kindsWritten(db),
              (QStringList{QStringLiteral("APPEL"), QStringLiteral("DEVALIDATION")}));

@@ -3,7 +3,7 @@
 #include "WidgetParts.h"
 #include "platform/widgets/DigitalClock.h"
 #include "platform/widgets/Fonts.h"
-#include "ui/Afficher_Numero.h"
+#include "ui/PublicDisplay.h"
 #include "ui/RecentCallsStrip.h"
 
 #include <QGlyphRun>
@@ -23,7 +23,7 @@ QColor rgb(int r, int g, int b) {
 }
 
 // Lays the window out at its design size, or another width, without showing it.
-void layOut(TFAfficher_Numero& display, int width = 1023) {
+void layOut(PublicDisplay& display, int width = 1023) {
     display.resize(width, 623);
     display.layout()->activate();
     for (QLayout* inner : display.findChildren<QLayout*>())
@@ -53,7 +53,7 @@ QRect inkOf(const QImage& image, const QRect& area, const QColor& colour) {
     return ink;
 }
 
-void layOutAt(TFAfficher_Numero& display, QSize size) {
+void layOutAt(PublicDisplay& display, QSize size) {
     display.resize(size);
     display.layout()->activate();
     for (QLayout* inner : display.findChildren<QLayout*>())
@@ -69,80 +69,83 @@ private slots:
     void initTestCase() { registerStationFonts(); }
 
     void createdHiddenWithItsInitialTexts() {
-        TFAfficher_Numero display;
+        PublicDisplay display;
         QVERIFY(!display.isVisible());
         QVERIFY(display.isWindow());
         QVERIFY(display.windowState() & Qt::WindowMaximized);
         QCOMPARE(display.windowTitle(), QString());
         QCOMPARE(display.shownTicket(), QStringLiteral("0"));
         QCOMPARE(display.shownAnalysis(), QString());
-        QCOMPARE(part<QLabel>(display, "cxLabel1")->text(), QStringLiteral("التذكرة رقم"));
-        QVERIFY(part<QLabel>(display, "Image2")->pixmap().isNull());
+        QCOMPARE(part<QLabel>(display, "ticketCaption")->text(), QStringLiteral("التذكرة رقم"));
+        QVERIFY(part<QLabel>(display, "topPicture")->pixmap().isNull());
     }
 
     void bandsFromTopToBottom_data() {
         QTest::addColumn<QString>("band");
         QTest::addColumn<QRect>("geometry");
         // Design client size 1023 x 623: the number band takes what the four others leave.
-        QTest::newRow("Panel2") << "Panel2" << QRect(0, 0, 1023, 129);
-        QTest::newRow("Image2") << "Image2" << QRect(0, 0, 1023, 129);
-        QTest::newRow("cxLabel1") << "cxLabel1" << QRect(0, 129, 1023, 77);
-        QTest::newRow("Panel1") << "Panel1" << QRect(0, 206, 1023, 280);
-        QTest::newRow("Label1") << "Label1" << QRect(0, 206, 1023, 280);
-        QTest::newRow("Panel4") << "Panel4" << QRect(0, 486, 1023, 62);
-        QTest::newRow("ElClock1") << "ElClock1" << QRect(8, 485, 203, 65);
-        QTest::newRow("Image1") << "Image1" << QRect(960, 486, 63, 62);
-        QTest::newRow("Panel3") << "Panel3" << QRect(0, 548, 1023, 75);
-        QTest::newRow("Label3") << "Label3" << QRect(0, 548, 1023, 75);
+        QTest::newRow("topBand") << "topBand" << QRect(0, 0, 1023, 129);
+        QTest::newRow("topPicture") << "topPicture" << QRect(0, 0, 1023, 129);
+        QTest::newRow("ticketCaption") << "ticketCaption" << QRect(0, 129, 1023, 77);
+        QTest::newRow("numberBand") << "numberBand" << QRect(0, 206, 1023, 280);
+        QTest::newRow("numberLabel") << "numberLabel" << QRect(0, 206, 1023, 280);
+        QTest::newRow("clockBand") << "clockBand" << QRect(0, 486, 1023, 62);
+        QTest::newRow("clock") << "clock" << QRect(8, 485, 203, 65);
+        QTest::newRow("emblemImage") << "emblemImage" << QRect(960, 486, 63, 62);
+        QTest::newRow("analysisBand") << "analysisBand" << QRect(0, 548, 1023, 75);
+        QTest::newRow("analysisLabel") << "analysisLabel" << QRect(0, 548, 1023, 75);
     }
 
     void bandsFromTopToBottom() {
         QFETCH(QString, band);
         QFETCH(QRect, geometry);
-        TFAfficher_Numero display;
+        PublicDisplay display;
         layOut(display);
         const QHash<QString, QWidget*> parts{
-            {QStringLiteral("Panel2"), part<QWidget>(display, "Panel2")},
-            {QStringLiteral("Image2"), part<QLabel>(display, "Image2")},
-            {QStringLiteral("cxLabel1"), part<QLabel>(display, "cxLabel1")},
-            {QStringLiteral("Panel1"), part<QWidget>(display, "Panel1")},
-            {QStringLiteral("Label1"), part<QLabel>(display, "Label1")},
-            {QStringLiteral("Panel4"), part<QWidget>(display, "Panel4")},
-            {QStringLiteral("Image1"), part<QLabel>(display, "Image1")},
-            {QStringLiteral("ElClock1"), part<DigitalClock>(display, "ElClock1")},
-            {QStringLiteral("Panel3"), part<QWidget>(display, "Panel3")},
-            {QStringLiteral("Label3"), part<QLabel>(display, "Label3")}};
+            {QStringLiteral("topBand"), part<QWidget>(display, "topBand")},
+            {QStringLiteral("topPicture"), part<QLabel>(display, "topPicture")},
+            {QStringLiteral("ticketCaption"), part<QLabel>(display, "ticketCaption")},
+            {QStringLiteral("numberBand"), part<QWidget>(display, "numberBand")},
+            {QStringLiteral("numberLabel"), part<QLabel>(display, "numberLabel")},
+            {QStringLiteral("clockBand"), part<QWidget>(display, "clockBand")},
+            {QStringLiteral("emblemImage"), part<QLabel>(display, "emblemImage")},
+            {QStringLiteral("clock"), part<DigitalClock>(display, "clock")},
+            {QStringLiteral("analysisBand"), part<QWidget>(display, "analysisBand")},
+            {QStringLiteral("analysisLabel"), part<QLabel>(display, "analysisLabel")}};
         QCOMPARE(inWindow(parts.value(band), &display), geometry);
     }
 
     void fontsAndAlignment() {
-        TFAfficher_Numero display;
+        PublicDisplay display;
         QCOMPARE(display.font().family(), QStringLiteral("Tahoma"));
         QCOMPARE(display.font().pixelSize(), 11);
-        QCOMPARE(part<QLabel>(display, "cxLabel1")->font().family(), QStringLiteral("Calibri"));
-        QCOMPARE(part<QLabel>(display, "cxLabel1")->font().pixelSize(), 57);
-        QCOMPARE(part<QLabel>(display, "cxLabel1")->alignment(),
+        QCOMPARE(part<QLabel>(display, "ticketCaption")->font().family(),
+                 QStringLiteral("Calibri"));
+        QCOMPARE(part<QLabel>(display, "ticketCaption")->font().pixelSize(), 57);
+        QCOMPARE(part<QLabel>(display, "ticketCaption")->alignment(),
                  Qt::AlignHCenter | Qt::AlignBottom);
-        QCOMPARE(part<QLabel>(display, "Label1")->font().family(), QStringLiteral("Tahoma"));
-        QCOMPARE(part<QLabel>(display, "Label1")->font().pixelSize(), 280);
-        QCOMPARE(part<QLabel>(display, "Label1")->alignment(), Qt::AlignCenter);
-        QCOMPARE(part<DigitalClock>(display, "ElClock1")->font().pixelSize(), 48);
-        QCOMPARE(part<QLabel>(display, "Label3")->font().family(), QStringLiteral("Calibri"));
-        QCOMPARE(part<QLabel>(display, "Label3")->font().pixelSize(), 53);
-        QVERIFY(part<QLabel>(display, "Label3")->font().bold());
-        QCOMPARE(part<QLabel>(display, "Label3")->alignment(), Qt::AlignHCenter | Qt::AlignTop);
-        QVERIFY(!part<QLabel>(display, "Label3")->wordWrap());
+        QCOMPARE(part<QLabel>(display, "numberLabel")->font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(part<QLabel>(display, "numberLabel")->font().pixelSize(), 280);
+        QCOMPARE(part<QLabel>(display, "numberLabel")->alignment(), Qt::AlignCenter);
+        QCOMPARE(part<DigitalClock>(display, "clock")->font().pixelSize(), 48);
+        QCOMPARE(part<QLabel>(display, "analysisLabel")->font().family(),
+                 QStringLiteral("Calibri"));
+        QCOMPARE(part<QLabel>(display, "analysisLabel")->font().pixelSize(), 53);
+        QVERIFY(part<QLabel>(display, "analysisLabel")->font().bold());
+        QCOMPARE(part<QLabel>(display, "analysisLabel")->alignment(),
+                 Qt::AlignHCenter | Qt::AlignTop);
+        QVERIFY(!part<QLabel>(display, "analysisLabel")->wordWrap());
         // The faces actually drawn: Tahoma itself, and Carlito for Calibri.
-        QCOMPARE(QFontInfo(part<QLabel>(display, "Label1")->font()).family(),
+        QCOMPARE(QFontInfo(part<QLabel>(display, "numberLabel")->font()).family(),
                  QStringLiteral("Tahoma"));
-        QCOMPARE(QFontInfo(part<QLabel>(display, "Label3")->font()).family(),
+        QCOMPARE(QFontInfo(part<QLabel>(display, "analysisLabel")->font()).family(),
                  QStringLiteral("Carlito"));
     }
 
     void arabicCaptionIsDrawnWithAnArabicFace() {
-        TFAfficher_Numero display;
-        QTextLayout text(part<QLabel>(display, "cxLabel1")->text(),
-                         part<QLabel>(display, "cxLabel1")->font());
+        PublicDisplay display;
+        QTextLayout text(part<QLabel>(display, "ticketCaption")->text(),
+                         part<QLabel>(display, "ticketCaption")->font());
         text.beginLayout();
         text.createLine();
         text.endLayout();
@@ -163,9 +166,9 @@ private slots:
     }
 
     void coloursAsDrawn() {
-        TFAfficher_Numero display;
-        part<QLabel>(display, "Label1")->setText(QStringLiteral("305"));
-        part<QLabel>(display, "Label3")->setText(QStringLiteral("BIOCHIMIE"));
+        PublicDisplay display;
+        part<QLabel>(display, "numberLabel")->setText(QStringLiteral("305"));
+        part<QLabel>(display, "analysisLabel")->setText(QStringLiteral("BIOCHIMIE"));
         layOut(display);
         const QImage image = display.grab().toImage();
         const QColor teal = rgb(0, 126, 153);
@@ -208,13 +211,13 @@ private slots:
         QFETCH(bool, shrunk);
         QFETCH(bool, elided);
 
-        TFAfficher_Numero display;
-        part<QLabel>(display, "Label3")->setText(type);
+        PublicDisplay display;
+        part<QLabel>(display, "analysisLabel")->setText(type);
         QVERIFY(display.minimumSizeHint().width() <= width);
         layOut(display, width);
-        QCOMPARE(part<QLabel>(display, "Label3")->width(), width);
+        QCOMPARE(part<QLabel>(display, "analysisLabel")->width(), width);
 
-        const FittedText shown = part<FitLabel>(display, "Label3")->fitted();
+        const FittedText shown = part<FitLabel>(display, "analysisLabel")->fitted();
         QCOMPARE(shown.lines.size(), lines);
         QCOMPARE(shown.font.pixelSize() < 53, shrunk);
         QCOMPARE(shown.lines.last().endsWith(u'…'), elided);
@@ -223,7 +226,7 @@ private slots:
 
         // White letters clear of the band's edges: nothing cut off at the sides or the bottom.
         const QImage image = display.grab().toImage();
-        const QRect band = inWindow(part<QLabel>(display, "Label3"), &display);
+        const QRect band = inWindow(part<QLabel>(display, "analysisLabel"), &display);
         QRect ink;
         for (int y = band.top(); y <= band.bottom(); ++y)
             for (int x = band.left(); x <= band.right(); ++x)
@@ -245,42 +248,42 @@ private slots:
     }
 
     void emblemAtTheRightOfTheClockBand() {
-        TFAfficher_Numero display;
+        PublicDisplay display;
         layOut(display);
         QVERIFY2(!QPixmap(QStringLiteral(":/images/emblem50x56.png")).isNull(),
                  "no emblem picture in the resources");
-        QCOMPARE(part<QLabel>(display, "Image1")->pixmap().size(), QSize(50, 56));
-        QCOMPARE(part<QLabel>(display, "Image1")->alignment(), Qt::AlignLeft | Qt::AlignTop);
+        QCOMPARE(part<QLabel>(display, "emblemImage")->pixmap().size(), QSize(50, 56));
+        QCOMPARE(part<QLabel>(display, "emblemImage")->alignment(), Qt::AlignLeft | Qt::AlignTop);
         const QImage image = display.grab().toImage();
         QVERIFY(countPixels(image, QRect(960, 486, 50, 56), Qt::white) > 100);
     }
 
     void clockShowsTheTimeEverySecond() {
-        TFAfficher_Numero display;
+        PublicDisplay display;
         QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"))
-                    .match(part<DigitalClock>(display, "ElClock1")->text())
+                    .match(part<DigitalClock>(display, "clock")->text())
                     .hasMatch());
-        QVERIFY(part<DigitalClock>(display, "ElClock1")->timer()->isActive());
-        QCOMPARE(part<DigitalClock>(display, "ElClock1")->timer()->interval(), 1000);
-        QCOMPARE(part<DigitalClock>(display, "ElClock1")->alignment(), Qt::AlignCenter);
+        QVERIFY(part<DigitalClock>(display, "clock")->timer()->isActive());
+        QCOMPARE(part<DigitalClock>(display, "clock")->timer()->interval(), 1000);
+        QCOMPARE(part<DigitalClock>(display, "clock")->alignment(), Qt::AlignCenter);
     }
 
     void closingHidesAndKeepsTheTexts() {
-        TFAfficher_Numero display;
-        QSignalSpy closed(&display, &TFAfficher_Numero::FormClose);
+        PublicDisplay display;
+        QSignalSpy closed(&display, &PublicDisplay::closed);
         bool hiddenWhenSignalled = false;
-        connect(&display, &TFAfficher_Numero::FormClose, this,
+        connect(&display, &PublicDisplay::closed, this,
                 [&] { hiddenWhenSignalled = !display.isVisible(); });
         display.show();
         QVERIFY(QTest::qWaitForWindowExposed(&display));
-        part<QLabel>(display, "Label1")->setText(QStringLiteral("42"));
-        part<QLabel>(display, "Label3")->setText(QStringLiteral("HEMATOLOGIE"));
+        part<QLabel>(display, "numberLabel")->setText(QStringLiteral("42"));
+        part<QLabel>(display, "analysisLabel")->setText(QStringLiteral("HEMATOLOGIE"));
         QVERIFY(display.close());
         QVERIFY(!display.isVisible());
         QCOMPARE(closed.count(), 1);
         QVERIFY(hiddenWhenSignalled);
         // A call while hidden changes the texts without showing the window.
-        part<QLabel>(display, "Label1")->setText(QStringLiteral("43"));
+        part<QLabel>(display, "numberLabel")->setText(QStringLiteral("43"));
         QVERIFY(!display.isVisible());
         display.show();
         QVERIFY(QTest::qWaitForWindowExposed(&display));
@@ -291,10 +294,11 @@ private slots:
     }
 
     void recentCallsStripIsOffByDefault() {
-        TFAfficher_Numero display;
+        PublicDisplay display;
         layOut(display);
         QVERIFY(!display.recentCallsStrip().isVisibleTo(&display));
-        QCOMPARE(inWindow(part<QLabel>(display, "Label1"), &display), QRect(0, 206, 1023, 280));
+        QCOMPARE(inWindow(part<QLabel>(display, "numberLabel"), &display),
+                 QRect(0, 206, 1023, 280));
     }
 
     void recentCallsNewestFirstWithoutRepeats() {
@@ -323,9 +327,9 @@ private slots:
 
     void recentCallsLayout() {
         QFETCH(QSize, size);
-        TFAfficher_Numero display;
-        part<QLabel>(display, "Label1")->setText(QStringLiteral("1305"));
-        part<QLabel>(display, "Label3")->setText(QStringLiteral("BIOCHIMIE"));
+        PublicDisplay display;
+        part<QLabel>(display, "numberLabel")->setText(QStringLiteral("1305"));
+        part<QLabel>(display, "analysisLabel")->setText(QStringLiteral("BIOCHIMIE"));
         display.recentCallsStrip().show();
         const QStringList analyses{QStringLiteral("BIOCHIMIE"), QStringLiteral("HEMATOLOGIE"),
                                    QStringLiteral("SEROLOGIE"),
@@ -338,8 +342,8 @@ private slots:
         const QImage image = display.grab().toImage();
         const QColor yellow = rgb(255, 242, 6);
 
-        QCOMPARE(part<QLabel>(display, "Label1")->font().pixelSize(), 280);
-        const QRect number = inWindow(part<QLabel>(display, "Label1"), &display);
+        QCOMPARE(part<QLabel>(display, "numberLabel")->font().pixelSize(), 280);
+        const QRect number = inWindow(part<QLabel>(display, "numberLabel"), &display);
         const QRect strip = inWindow(&display.recentCallsStrip(), &display);
         QVERIFY(!number.intersects(strip));
         QCOMPARE(strip.top(), number.top());
@@ -384,7 +388,7 @@ private slots:
     }
 
     void newestNumberBlinksThreeTimes() {
-        TFAfficher_Numero display;
+        PublicDisplay display;
         display.recentCallsStrip().show();
         layOutAt(display, QSize(1280, 720));
         RecentCallsStrip* strip = &display.recentCallsStrip();
@@ -424,7 +428,7 @@ private slots:
         const QByteArray path = qgetenv("RECENT_CALLS_SCREENSHOT");
         if (path.isEmpty())
             QSKIP("set RECENT_CALLS_SCREENSHOT to a .png path to get a picture");
-        TFAfficher_Numero display;
+        PublicDisplay display;
         display.recentCallsStrip().show();
         for (const char* call :
              {"302 SEROLOGIE", "303 BIOCHIMIE", "304 HEMATOLOGIE", "305 BIOCHIMIE"}) {
@@ -432,8 +436,8 @@ private slots:
             display.recentCallsStrip().addCall(parts[0], parts[1]);
         }
         display.recentCallsStrip().blinkTimer()->stop();
-        part<QLabel>(display, "Label1")->setText(QStringLiteral("305"));
-        part<QLabel>(display, "Label3")->setText(QStringLiteral("BIOCHIMIE"));
+        part<QLabel>(display, "numberLabel")->setText(QStringLiteral("305"));
+        part<QLabel>(display, "analysisLabel")->setText(QStringLiteral("BIOCHIMIE"));
         layOutAt(display, QSize(1280, 720));
         QVERIFY(display.grab().save(QString::fromLocal8Bit(path)));
     }
@@ -443,9 +447,9 @@ private slots:
         const QByteArray path = qgetenv("DISPLAY_SCREENSHOT");
         if (path.isEmpty())
             QSKIP("set DISPLAY_SCREENSHOT to a .png path to get a picture");
-        TFAfficher_Numero display;
-        part<QLabel>(display, "Label1")->setText(QStringLiteral("305"));
-        part<QLabel>(display, "Label3")->setText(QStringLiteral("BIOCHIMIE"));
+        PublicDisplay display;
+        part<QLabel>(display, "numberLabel")->setText(QStringLiteral("305"));
+        part<QLabel>(display, "analysisLabel")->setText(QStringLiteral("BIOCHIMIE"));
         layOut(display);
         QVERIFY(display.grab().save(QString::fromLocal8Bit(path)));
     }

@@ -2,8 +2,8 @@
 // screen when that screen is plugged in again. Two virtual screens of Qt's offscreen platform,
 // plugged and unplugged through its configuration.
 #include "WidgetParts.h"
-#include "ui/Afficher_Numero.h"
 #include "ui/DisplayScreen.h"
+#include "ui/PublicDisplay.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -99,7 +99,7 @@ private slots:
         QFETCH(QString, setting);
         QFETCH(QString, expected);
         putMainWindowOn(mainScreen);
-        TFAfficher_Numero display;
+        PublicDisplay display;
         display.screenChoice().setMainWindow(&mainWindow);
         display.screenChoice().setScreenName(setting);
         display.screenChoice().place();
@@ -111,7 +111,7 @@ private slots:
 
     void oneScreenStaysWhereItIs() {
         setScreens(false);
-        TFAfficher_Numero display;
+        PublicDisplay display;
         display.screenChoice().setMainWindow(&mainWindow);
         QCOMPARE(display.screenChoice().chosenScreen(), nullptr);
         display.screenChoice().setScreenName(QStringLiteral("HDMI-TV"));
@@ -126,7 +126,7 @@ private slots:
 
     void backOnItsScreenWhenPluggedAgain() {
         QFETCH(QString, setting);
-        TFAfficher_Numero display;
+        PublicDisplay display;
         display.screenChoice().setMainWindow(&mainWindow);
         display.screenChoice().setScreenName(setting);
         display.screenChoice().place();
@@ -145,7 +145,7 @@ private slots:
     // The waiting room's way: full screen on its screen, the whole screen (not only its
     // available part), on another screen while it is unplugged and back on it after.
     void fullScreenOnItsScreenWhenPluggedAgain() {
-        TFAfficher_Numero display;
+        PublicDisplay display;
         display.screenChoice().setFullScreen(true);
         display.screenChoice().setScreenName(QStringLiteral("HDMI-TV"));
         display.screenChoice().place();
@@ -164,7 +164,7 @@ private slots:
     }
 
     void hiddenDisplayIsPlacedAtItsNextShowing() {
-        TFAfficher_Numero display;
+        PublicDisplay display;
         display.screenChoice().setMainWindow(&mainWindow);
         display.screenChoice().place();
         QCOMPARE(display.screenChoice().placedOn(), QStringLiteral("HDMI-TV"));

@@ -124,16 +124,18 @@ public:
         : window(environmentIn(folder, player)), route(window) {
         window.attachDisplay(&display);
         window.show();
-        window.Timer1Timer();
-        part<QToolButton>(window, "cxButton2")->click();
-        TileControl* patients = part<TileControl>(window, "Categories");
+        window.startStation();
+        part<QToolButton>(window, "displayButton")->click();
+        TileControl* patients = part<TileControl>(window, "patientTiles");
         if (patients->tileCount() > 0)
             clickTile(*patients, patients->tile(0));
     }
-    bool callHaemato() { return clickAnalysis(*part<TileControl>(window, "Liste_ANA"), haemato); }
+    bool callHaemato() {
+        return clickAnalysis(*part<TileControl>(window, "analysisTiles"), haemato);
+    }
 
-    TLISTE_TIRVO window;
-    TFAfficher_Numero display;
+    MainWindow window;
+    PublicDisplay display;
     ExceptionRoute route;
 
 private:

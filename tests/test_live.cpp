@@ -152,7 +152,7 @@ void TestLive::reviewWindowFollowsToo() {
                     window->close();
             }
         } closer{review};
-        const ReviewParts parts{qobject_cast<TF_liste_patient*>(review)};
+        const ReviewParts parts{qobject_cast<ReviewWindow*>(review)};
         QVERIFY(parts.window);
         const TileControl& served = parts.patients();
         servedBefore = tickets(served);
@@ -167,7 +167,7 @@ void TestLive::reviewWindowFollowsToo() {
         QTRY_VERIFY_WITH_TIMEOUT(!tickets(served).isEmpty(), eventDeadlineMs);
         servedAfter = tickets(served);
     });
-    part<QToolButton>(*a.window, "cxButton5")->click();
+    part<QToolButton>(*a.window, "reviewButton")->click();
     QCOMPARE(servedBefore, QStringList());
     QCOMPARE(servedAfter, QStringList{QStringLiteral("007")});
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -187,7 +187,7 @@ void TestLive::rebuildAskedDuringACallWaitsForItsEnd() {
             return;
         feedVisit(*db, QStringLiteral("43"));
         QObject::connect(&a.window->station().live(), &LiveBoard::rebuilt, [&] {
-            if (a.window->station().calls().busy())
+            if (a.window->station().callWorkflow().busy())
                 rebuiltDuringTheCall = true;
         });
         a.window->station().live().requestRebuild();

@@ -6,9 +6,9 @@
 #include "platform/widgets/TileControl.h"
 #include "platform/widgets/TileSlots.h"
 #include "store/Query.h"
+#include "ui/MainWindow.h"
 #include "ui/RecentCallsStrip.h"
-#include "ui/uF_liste_patient.h"
-#include "ui/u_LISTE_TIRVO.h"
+#include "ui/ReviewWindow.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +26,7 @@ const QStringList servedCalls = {QStringLiteral("served_calls.sql")};
 struct ReviewStation {
     TestDatabase db;
     StationFixture fixture;
-    TLISTE_TIRVO& main;
+    MainWindow& main;
 
     explicit ReviewStation(const QStringList& fixtures,
                            const QString& charSet = QStringLiteral("UTF8"))
@@ -44,17 +44,24 @@ struct ReviewStation {
 };
 
 // A review window made the way the list button makes it, on the station.
-TF_liste_patient* reviewWindow(ReviewStation& station) {
-    return new TF_liste_patient(station.main.station(), &station.main);
+ReviewWindow* reviewWindow(ReviewStation& station) {
+    return new ReviewWindow(station.main.station(), &station.main);
 }
 
 // The station's review window, shown.
 struct ShownWindow : ShownReview {
     explicit ShownWindow(ReviewStation& station) : ShownReview(station.fixture) {}
 
-    // The invisible labels of the last clicked analysis: visit code and analysis type.
-    QLabel* visitLabel() const { return part<QLabel>(*window, "Label4"); }
-    QLabel* analysisLabel() const { return part<QLabel>(*window, "Label5"); }
+    // The last clicked analysis, the one the un-validation would put back: visit code and
+    // analysis type; empty before any click.
+    QString selectedVisit() const {
+        const auto& keys = window->selectedAnalysis();
+        return keys ? keys->visit.toString() : QString();
+    }
+    QString selectedType() const {
+        const auto& keys = window->selectedAnalysis();
+        return keys ? keys->analysisType.toString() : QString();
+    }
 };
 
 int shownGroupCount(const TileControl& area) {
@@ -137,7 +144,7 @@ void TestReview::boardAfterABuild() {
     QFETCH(QStringList, firstPatientAnalyses);
     ReviewStation station(servedCalls);
     // The window opens on today, whatever the main window's working date.
-    part<DateEdit>(station.main, "cxDateEdit2")->setDate(QDate(2026, 3, 1));
+    part<DateEdit>(station.main, "dateEdit")->setDate(QDate(2026, 3, 1));
     ShownWindow window(station);
     QCOMPARE(window.date()->value(), QDateTime(today, QTime(0, 0)));
     window.date()->setDate(date);
@@ -159,26 +166,25 @@ void TestReview::boardAfterABuild() {
 void TestReview::patientClickShowsItsAnalysesAndKeepsTheSelection() {
     ReviewStation station(servedCalls);
     ShownWindow window(station);
-    QCOMPARE(window.visitLabel()->text(), QStringLiteral("0"));
-    QCOMPARE(window.analysisLabel()->text(), QStringLiteral("0"));
+    QCOMPARE(window.selectedVisit(), QString());
+    QCOMPARE(window.selectedType(), QString());
 
     clickTile(window.patients(), patientTile(window.patients(), QStringLiteral("2")));
     QCOMPARE(shownAnalyses(window.analyses()),
              (QStringList{QStringLiteral("SÉROLOGIE"), QStringLiteral("HÉMATO")}));
-    QCOMPARE(window.visitLabel()->text(), QStringLiteral("0"));
+    QCOMPARE(window.selectedVisit(), QString());
 
     pickAnalysis(window, QStringLiteral("2"), QStringLiteral("SÉROLOGIE"));
-    QCOMPARE(window.visitLabel()->text(), QStringLiteral("02/03/2026002"));
-    QCOMPARE(window.analysisLabel()->text(), QStringLiteral("SÉROLOGIE"));
-    QVERIFY(!window.visitLabel()->isVisible());
+    QCOMPARE(window.selectedVisit(), QStringLiteral("02/03/2026002"));
+    QCOMPARE(window.selectedType(), QStringLiteral("SÉROLOGIE"));
 
     clickTile(window.patients(), patientTile(window.patients(), QStringLiteral("3")));
     // The analyses of a visit are not limited to the date shown.
     QCOMPARE(shownAnalyses(window.analyses()),
              (QStringList{QStringLiteral("BIOCHIMIE"), QStringLiteral("BIOCHIMIE")}));
     QCOMPARE(window.patients().focusedTile(), patientTile(window.patients(), QStringLiteral("3")));
-    QCOMPARE(window.visitLabel()->text(), QStringLiteral("02/03/2026002"));
-    QCOMPARE(window.analysisLabel()->text(), QStringLiteral("SÉROLOGIE"));
+    QCOMPARE(window.selectedVisit(), QStringLiteral("02/03/2026002"));
+    QCOMPARE(window.selectedType(), QStringLiteral("SÉROLOGIE"));
 }
 
 void TestReview::unvalidate_data() {
@@ -227,7 +233,7 @@ void TestReview::unvalidate() {
             !mainBoardAnalyses(station, ticket).contains(type));
     ShownWindow window(station);
     pickAnalysis(window, ticket, type);
-    const QString visit = window.visitLabel()->text();
+    const QString visit = window.selectedVisit();
     window.date()->setDate(shownWhenPressed);
 
     QTest::mouseClick(window.unvalidateButton(), Qt::LeftButton);
@@ -237,8 +243,8 @@ void TestReview::unvalidate() {
                                           : QStringLiteral("True"));
     QCOMPARE(tickets(window.patients()), shownAfter);
     QCOMPARE(window.date()->date(), shownWhenPressed);
-    QCOMPARE(window.visitLabel()->text(), visit);
-    QCOMPARE(window.analysisLabel()->text(), type);
+    QCOMPARE(window.selectedVisit(), visit);
+    QCOMPARE(window.selectedType(), type);
     QCOMPARE(mainBoardAnalyses(station, ticket), mainBoardAfter);
 
     // Back to today, built afresh.
@@ -257,7 +263,7 @@ void TestReview::unvalidateMatchesSingleByteKeysByTheirBytes() {
         const auto keys = window.analyses().tile(0)->userData().value<AnalysisTileKeys>();
         const int row = keys.analysisType.bytes == QByteArray("H\xC9MATO") ? 1 : 2;
         clickTile(window.analyses(), window.analyses().tile(0));
-        QCOMPARE(window.analysisLabel()->text(), QStringLiteral("HÉMATO"));
+        QCOMPARE(window.selectedType(), QStringLiteral("HÉMATO"));
         QTest::mouseClick(window.unvalidateButton(), Qt::LeftButton);
         QCOMPARE(station.valide(row), QStringLiteral("null"));
         QCOMPARE(station.valide(3 - row),
@@ -284,8 +290,8 @@ void TestReview::unvalidateBeforeAnyClickSendsNothingButRebuildsBothBoards() {
     QCOMPARE(station.valide(9), QStringLiteral("True"));
     QCOMPARE(tickets(window.patients()), (QStringList{QStringLiteral("1"), QStringLiteral("2"),
                                                       QStringLiteral("3"), QStringLiteral("5")}));
-    QCOMPARE(window.visitLabel()->text(), QStringLiteral("0"));
-    QCOMPARE(window.analysisLabel()->text(), QStringLiteral("0"));
+    QCOMPARE(window.selectedVisit(), QString());
+    QCOMPARE(window.selectedType(), QString());
 }
 
 // The desk's public display shows a call no more once it is un-validated: neither as its number
@@ -336,14 +342,14 @@ void TestReview::reopenedWindowStartsAfresh() {
         ShownWindow window(station);
         pickAnalysis(window, QStringLiteral("2"), QStringLiteral("HÉMATO"));
         window.date()->setDate(QDate(2026, 3, 1));
-        QCOMPARE(window.analysisLabel()->text(), QStringLiteral("HÉMATO"));
+        QCOMPARE(window.selectedType(), QStringLiteral("HÉMATO"));
         QTest::mouseClick(window.returnButton(), Qt::LeftButton);
     }
-    part<DateEdit>(station.main, "cxDateEdit2")->setDate(QDate(2026, 3, 1));
+    part<DateEdit>(station.main, "dateEdit")->setDate(QDate(2026, 3, 1));
     ShownWindow window(station);
     QCOMPARE(window.date()->value(), QDateTime(today, QTime(0, 0)));
-    QCOMPARE(window.visitLabel()->text(), QStringLiteral("0"));
-    QCOMPARE(window.analysisLabel()->text(), QStringLiteral("0"));
+    QCOMPARE(window.selectedVisit(), QString());
+    QCOMPARE(window.selectedType(), QString());
     QCOMPARE(tickets(window.patients()),
              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     // Nothing was remembered from the closed window: the button still sends nothing.
@@ -368,21 +374,21 @@ void TestReview::destroyedWhenClosed_data() {
 void TestReview::destroyedWhenClosed() {
     QFETCH(QString, how);
     ReviewStation station(servedCalls);
-    QPointer<TF_liste_patient> seen;
+    QPointer<ReviewWindow> seen;
     bool modal = false;
     int patientsShown = 0;
     QTimer::singleShot(0, [&] {
-        seen = qobject_cast<TF_liste_patient*>(QApplication::activeModalWidget());
+        seen = qobject_cast<ReviewWindow*>(QApplication::activeModalWidget());
         QVERIFY(seen);
         modal = seen->isModal() && seen->isVisible();
-        patientsShown = part<TileControl>(*seen, "Categories")->tileCount();
+        patientsShown = part<TileControl>(*seen, "patientTiles")->tileCount();
         if (how == QStringLiteral("close box"))
             seen->close();
         else
-            QTest::mouseClick(part<QToolButton>(*seen, "cxButton1"), Qt::LeftButton);
+            QTest::mouseClick(part<QToolButton>(*seen, "closeButton"), Qt::LeftButton);
     });
     if (how == QStringLiteral("open")) {
-        TF_liste_patient::open(station.main.station(), &station.main);
+        ReviewWindow::open(station.main.station(), &station.main);
     } else {
         reviewWindow(station)->exec();
     }
@@ -411,16 +417,17 @@ void TestReview::layoutOfTheReviewWindow() {
     QCOMPARE(window->font().family(), QStringLiteral("Tahoma"));
     QCOMPARE(window->font().pixelSize(), 11);
 
-    QCOMPARE(part<QWidget>(*window.window, "Panel5")->geometry(), QRect(1, 1, 854, 49));
+    QCOMPARE(part<QWidget>(*window.window, "headerPanel")->geometry(), QRect(1, 1, 854, 49));
     QCOMPARE(window.returnButton()->geometry(), QRect(0, 0, 105, 49));
     QCOMPARE(window.returnButton()->text(), QStringLiteral("Retour"));
-    QCOMPARE(part<QLabel>(*window.window, "Label1")->text(), QStringLiteral("Date de Travail"));
+    QCOMPARE(part<QLabel>(*window.window, "dateCaption")->text(),
+             QStringLiteral("Date de Travail"));
     QCOMPARE(window.unvalidateButton()->text(), QStringLiteral("dévalider D'tirvo"));
     QCOMPARE(window.unvalidateButton()->size(), QSize(187, 44));
     QCOMPARE(window.date()->width(), 132);
     QCOMPARE(window.patients().geometry(), QRect(1, 50, 677, 531));
     QCOMPARE(window.analyses().geometry(), QRect(684, 50, 171, 529));
-    QCOMPARE(part<QWidget>(*window.window, "Panel9")->geometry(), QRect(676, 50, 8, 529));
+    QCOMPARE(part<QWidget>(*window.window, "analysisSpacer")->geometry(), QRect(676, 50, 8, 529));
     QCOMPARE(window.patients().itemSize(), QSize(150, 50));
     QCOMPARE(window.analyses().itemSize(), QSize(170, 80));
     for (QToolButton* button : {window.returnButton(), window.unvalidateButton()}) {
@@ -432,13 +439,10 @@ void TestReview::layoutOfTheReviewWindow() {
         QVERIFY(!button->icon().isNull());
     }
     QCOMPARE(window.returnButton()->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(part<QLabel>(*window.window, "Label1")->font().pixelSize(), 19);
+    QCOMPARE(part<QLabel>(*window.window, "dateCaption")->font().pixelSize(), 19);
     QCOMPARE(window.date()->editor()->alignment(), Qt::AlignCenter);
     QCOMPARE(window.date()->editor()->text(), QStringLiteral("02/03/2026"));
-    for (QLabel* state : {window.visitLabel(), window.analysisLabel()}) {
-        QCOMPARE(state->text(), QStringLiteral("0"));
-        QVERIFY(!state->isVisible());
-    }
+    QVERIFY(!window->selectedAnalysis());
 
     window.date()->editor()->clearFocus();
     const QImage picture = window->grab().toImage();
@@ -455,7 +459,7 @@ void TestReview::layoutOfTheReviewWindow() {
 
     // The header and the analysis column follow the window; the patient area keeps its place.
     window->resize(1000, 700);
-    QCOMPARE(part<QWidget>(*window.window, "Panel5")->width(), 998);
+    QCOMPARE(part<QWidget>(*window.window, "headerPanel")->width(), 998);
     QCOMPARE(window.patients().geometry(), QRect(1, 50, 677, 531));
     QCOMPARE(window.analyses().geometry(), QRect(1000 - 1 - 171, 50, 171, 649));
 }

@@ -839,7 +839,7 @@ private slots:
         for (QLayout* inner : window.findChildren<QLayout*>())
             inner->activate();
         // A morning's hour rather than the moment the picture was made.
-        window.findChild<QLabel*>(QStringLiteral("ElClock1"))->setText(QStringLiteral("09:41:07"));
+        window.findChild<QLabel*>(QStringLiteral("clock"))->setText(QStringLiteral("09:41:07"));
         QVERIFY(window.grab().save(QString::fromLocal8Bit(path)));
     }
 

@@ -157,7 +157,7 @@ private slots:
             QCOMPARE(desk->fitted().lines.value(0), QStringLiteral("Poste : ") + longDesk);
 
         // The desk's own display, with its strip of recent calls.
-        TFAfficher_Numero display;
+        PublicDisplay display;
         display.recentCallsStrip().show();
         layOut(display, size);
         for (int i = 0; i < RecentCallsStrip::rowCount; ++i)

@@ -351,7 +351,9 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(room.server.pageCount(), 1, 5000);
             break;
         case WebAttack::Kind::HalfOpen:
-            QVERIFY(attack.open() <= room::RoomWebServer::Options().perAddress);
+            // The attacker opens again what is swept, and the system accepts a connection before
+            // the room can refuse it: what the room holds is what counts.
+            QVERIFY(room.server.requestConnections() <= room::RoomWebServer::Options().perAddress);
             QVERIFY(attack.closedByServer() >= connections);
             break;
         }

@@ -4,8 +4,8 @@
 #include "WidgetParts.h"
 #include "announce/Announce.h"
 #include "platform/services/WavePlayer.h"
-#include "ui/Afficher_Numero.h"
 #include "ui/LogoMenu.h"
+#include "ui/PublicDisplay.h"
 #include "ui/RecentCallsStrip.h"
 #include "ui/SettingsDialog.h"
 #include "ui/StationOptions.h"
@@ -38,11 +38,12 @@ public:
 
 // A station's options on the test's settings file, as the main window holds them.
 struct OptionsAtWork {
-    explicit OptionsAtWork(const QString& ini) : inUse(player, ini), options(inUse, &window) {}
+    explicit OptionsAtWork(const QString& ini)
+        : settingsInUse(player, ini), options(settingsInUse, &window) {}
 
     Recorder player;
     QWidget window;
-    SettingsInUse inUse;
+    SettingsInUse settingsInUse;
     StationOptions options;
 };
 
@@ -83,7 +84,7 @@ private slots:
 
     void withoutAFileNothingChanges() {
         OptionsAtWork station(ini);
-        TFAfficher_Numero display;
+        PublicDisplay display;
         station.options.attachDisplay(&display);
         QVERIFY(station.options.problems().isEmpty());
         QVERIFY(display.recentCallsStrip().isHidden());
@@ -100,7 +101,7 @@ private slots:
         writeFile(ini, "[display]\nrecentCalls=true\n[announce]\nlanguage=fr\nchime=true\n"
                        "device=lab\n");
         OptionsAtWork station(ini);
-        TFAfficher_Numero display;
+        PublicDisplay display;
         station.options.attachDisplay(&display);
         QVERIFY(!display.recentCallsStrip().isHidden());
         station.options.recordCall(QStringLiteral("12"), QStringLiteral("BIOCHIMIE"));
@@ -116,7 +117,7 @@ private slots:
         QDir().mkpath(work.filePath(QStringLiteral("appel")));
         writeFile(ini, "[announce]\nlanguage=en\nleadInMs=9000\n");
         OptionsAtWork station(ini);
-        TFAfficher_Numero display;
+        PublicDisplay display;
         station.options.attachDisplay(&display);
         QCOMPARE(station.options.problems().size(), 2);
         QPointer<SettingsDialog> dialog = station.options.openDialog();

@@ -86,7 +86,7 @@ void TestSplash::premultipliesListedPixels() {
         QSKIP("the byte order blue, green, red, alpha is that of little-endian machines");
 
     QImage bitmap;
-    MakePremultipliedBitmap(bitmap, onePixel(pixel));
+    makePremultipliedBitmap(bitmap, onePixel(pixel));
     QCOMPARE(bitmap.format(), QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(bitmap.constBits()), 4), bytes);
 }
@@ -99,7 +99,7 @@ void TestSplash::premultipliesEveryAlphaAndColourExactly() {
             image.setPixel(c, a, qRgba(c, 255 - c, (c * 7) % 256, a));
 
     QImage bitmap;
-    MakePremultipliedBitmap(bitmap, image);
+    makePremultipliedBitmap(bitmap, image);
     QCOMPARE(bitmap.size(), image.size());
     for (int a = 0; a < 256; ++a) {
         for (int c = 0; c < 256; ++c) {
@@ -136,7 +136,7 @@ void TestSplash::convertsImagesWithoutAlpha() {
     QFETCH(QImage, image);
     QFETCH(QRgb, expected);
     QImage bitmap;
-    MakePremultipliedBitmap(bitmap, image);
+    makePremultipliedBitmap(bitmap, image);
     QCOMPARE(bitmap.format(), QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(bitmap.pixel(0, 0), expected);
 }
@@ -174,18 +174,18 @@ void TestSplash::placesOnVirtualDesktop() {
 
 void TestSplash::keepsItsOwnCopyOfTheImage() {
     QImage mine = onePixel(qRgba(1, 2, 3, 4));
-    TSplash splash(mine);
+    SplashScreen splash(mine);
     mine.setPixel(0, 0, qRgba(9, 9, 9, 9));
-    QCOMPARE(splash.Image().pixel(0, 0), qRgba(1, 2, 3, 4));
+    QCOMPARE(splash.image().pixel(0, 0), qRgba(1, 2, 3, 4));
 
-    splash.SetImage(mine);
+    splash.setImage(mine);
     mine.fill(Qt::transparent);
-    QCOMPARE(splash.Image().pixel(0, 0), qRgba(9, 9, 9, 9));
+    QCOMPARE(splash.image().pixel(0, 0), qRgba(9, 9, 9, 9));
 
-    const TSplash empty;
-    QVERIFY(empty.Image().isNull());
-    QVERIFY(empty.Form() != nullptr);
-    QVERIFY(!empty.Form()->isVisible());
+    const SplashScreen empty;
+    QVERIFY(empty.image().isNull());
+    QVERIFY(empty.window() != nullptr);
+    QVERIFY(!empty.window()->isVisible());
 }
 
 void TestSplash::showsBorderlessSizedAndCentred_data() {
@@ -199,9 +199,9 @@ void TestSplash::showsBorderlessSizedAndCentred() {
     const QImage logo(QStringLiteral(":/LOGO"));
     QCOMPARE(logo.size(), QSize(600, 400));
 
-    TSplash splash(logo);
-    splash.Show(stayOnTop);
-    const QWidget* form = splash.Form();
+    SplashScreen splash(logo);
+    splash.show(stayOnTop);
+    const QWidget* form = splash.window();
     QVERIFY(form->isVisible());
     QVERIFY(form->windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint), stayOnTop);
@@ -211,33 +211,33 @@ void TestSplash::showsBorderlessSizedAndCentred() {
 
 void TestSplash::closeHidesButKeepsWindowAndImage() {
     const QImage logo(QStringLiteral(":/LOGO"));
-    TSplash splash(logo);
-    splash.Show(true);
-    const QWidget* form = splash.Form();
-    splash.Close();
-    QCOMPARE(splash.Form(), form);
+    SplashScreen splash(logo);
+    splash.show(true);
+    const QWidget* form = splash.window();
+    splash.close();
+    QCOMPARE(splash.window(), form);
     QVERIFY(!form->isVisible());
-    QCOMPARE(splash.Image(), logo);
+    QCOMPARE(splash.image(), logo);
 
     // Shown again, it is the same window.
-    splash.Show(false);
-    QCOMPARE(splash.Form(), form);
+    splash.show(false);
+    QCOMPARE(splash.window(), form);
     QVERIFY(form->isVisible());
 }
 
 void TestSplash::capturedWindowHasTheLogosTransparency() {
     const QImage logo = QImage(QStringLiteral(":/LOGO")).convertToFormat(QImage::Format_ARGB32);
-    TSplash splash(logo);
-    splash.Show(true);
+    SplashScreen splash(logo);
+    splash.show(true);
 
     // The offscreen platform keeps no alpha in its window surfaces; grab() paints the window onto a
     // transparent surface, which is what a compositor receives.
     const QImage capture =
-        splash.Form()->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        splash.window()->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(capture.size(), logo.size());
 
     QImage expected;
-    MakePremultipliedBitmap(expected, logo);
+    makePremultipliedBitmap(expected, logo);
     int transparent = 0, partial = 0, opaque = 0;
     for (int y = 0; y < logo.height(); ++y) {
         for (int x = 0; x < logo.width(); ++x) {

@@ -8,8 +8,8 @@
 #include "platform/widgets/StatusBar.h"
 #include "platform/widgets/TileControl.h"
 #include "store/Connection.h"
+#include "ui/MainWindow.h"
 #include "ui/StatisticsWindow.h"
-#include "ui/u_LISTE_TIRVO.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -27,8 +27,8 @@ const QDate workingDay(2026, 3, 2);
 
 // Runs the start timer's handler from the message loop, as the timer does, so that an exception
 // reaches the application's handler.
-void fireStartTimer(TLISTE_TIRVO& window) {
-    QMetaObject::invokeMethod(&window, &TLISTE_TIRVO::Timer1Timer, Qt::QueuedConnection);
+void fireStartTimer(MainWindow& window) {
+    QMetaObject::invokeMethod(&window, &MainWindow::startStation, Qt::QueuedConnection);
     QCoreApplication::processEvents();
 }
 
@@ -56,20 +56,19 @@ void TestStartup::reachesReadyOnAGoodStationFile() {
     writeStationFile(db.folder(),
                      {QStringLiteral("poste"), QStringLiteral("  Accueil 2  "), QStringLiteral(""),
                       QStringLiteral("  ") + db.location() + QStringLiteral(" ")});
-    TLISTE_TIRVO window(environmentIn(db.folder()));
+    MainWindow window(environmentIn(db.folder()));
     ExceptionRoute route(window);
     QCOMPARE(window.station().startState(), Station::StartState::WaitingForStart);
     fireStartTimer(window);
     QCOMPARE(window.station().startState(), Station::StartState::Ready);
     QVERIFY(window.station().connection().isOpen());
     QVERIFY(window.station().connection().autoCommit());
-    QCOMPARE(part<StatusBar>(window, "dxStatusBar1")->panelText(4),
-             QStringLiteral("  Accueil 2  "));
-    QCOMPARE(part<DateEdit>(window, "cxDateEdit2")->value(), QDateTime(workingDay, QTime(0, 0)));
+    QCOMPARE(part<StatusBar>(window, "statusBar")->panelText(4), QStringLiteral("  Accueil 2  "));
+    QCOMPARE(part<DateEdit>(window, "dateEdit")->value(), QDateTime(workingDay, QTime(0, 0)));
     QVERIFY(window.station().board().patientRows().has_value());
     QCOMPARE(window.station().board().patientRows()->count(), 3);
     QVERIFY(window.message().isEmpty());
-    QVERIFY(!part<QTimer>(window, "Timer1")->isActive());
+    QVERIFY(!part<QTimer>(window, "startDelay")->isActive());
 }
 
 void TestStartup::staysInertWhenAStepFails_data() {
@@ -109,43 +108,43 @@ void TestStartup::staysInertWhenAStepFails() {
     if (writeFile)
         writeStationFile(folder.path(), station);
 
-    TLISTE_TIRVO window(environmentIn(folder.path()));
+    MainWindow window(environmentIn(folder.path()));
     ExceptionRoute route(window);
     fireStartTimer(window);
     QCOMPARE(window.station().startState(), Station::StartState::Inert);
     QCOMPARE(window.station().connection().isOpen(), connects);
     QVERIFY(!window.message().isEmpty());
-    QCOMPARE(part<StatusBar>(window, "dxStatusBar1")->panelText(4).isEmpty(), !connects);
-    QCOMPARE(part<DateEdit>(window, "cxDateEdit2")->isEmpty(), !connects);
+    QCOMPARE(part<StatusBar>(window, "statusBar")->panelText(4).isEmpty(), !connects);
+    QCOMPARE(part<DateEdit>(window, "dateEdit")->isEmpty(), !connects);
     QVERIFY(!window.station().board().patientRows().has_value());
 }
 
 void TestStartup::refreshRetriesTheStartUntilReady() {
     TestDatabase db({QStringLiteral("small_morning.sql")});
-    TLISTE_TIRVO window(environmentIn(db.folder()));
+    MainWindow window(environmentIn(db.folder()));
     ExceptionRoute route(window);
     fireStartTimer(window);
     QCOMPARE(window.station().startState(), Station::StartState::Inert);
 
     writeStationFile(db.folder(), {QStringLiteral("poste"), QStringLiteral("Accueil"),
                                    QStringLiteral(""), db.location()});
-    QTest::mouseClick(part<QPushButton>(window, "cxButton3"), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(window, "refreshButton"), Qt::LeftButton);
     QCOMPARE(window.station().startState(), Station::StartState::Ready);
     QVERIFY(window.message().isEmpty());
 
     // A link that broke is made again by the next refresh.
     window.station().connection().markLost();
-    QTest::mouseClick(part<QPushButton>(window, "cxButton3"), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(window, "refreshButton"), Qt::LeftButton);
     QVERIFY(window.station().connection().isOpen());
     QCOMPARE(window.station().board().patientRows()->count(), 3);
 }
 
 void TestStartup::startTimerIsArmedForOneSecond() {
     QTemporaryDir folder;
-    TLISTE_TIRVO window(environmentIn(folder.path()));
+    MainWindow window(environmentIn(folder.path()));
     ExceptionRoute route(window);
-    QVERIFY(part<QTimer>(window, "Timer1")->isActive());
-    QCOMPARE(part<QTimer>(window, "Timer1")->interval(), 1000);
+    QVERIFY(part<QTimer>(window, "startDelay")->isActive());
+    QCOMPARE(part<QTimer>(window, "startDelay")->interval(), 1000);
     QVERIFY(window.station().stationLines().isEmpty());
 }
 
@@ -153,7 +152,7 @@ void TestStartup::f9RebuildsWhateverChildHasTheFocus() {
     TestDatabase db({QStringLiteral("small_morning.sql")});
     writeStationFile(db.folder(), {QStringLiteral("poste"), QStringLiteral("Accueil"),
                                    QStringLiteral(""), db.location()});
-    TLISTE_TIRVO window(environmentIn(db.folder()));
+    MainWindow window(environmentIn(db.folder()));
     ExceptionRoute route(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -161,8 +160,8 @@ void TestStartup::f9RebuildsWhateverChildHasTheFocus() {
     QCOMPARE(window.station().board().patientRows()->count(), 3);
     // The focus where the receptionist leaves it: the date field (as after the start), the
     // refresh button, nowhere.
-    QWidget* const focused[] = {part<DateEdit>(window, "cxDateEdit2")->editor(),
-                                part<QPushButton>(window, "cxButton3"), &window};
+    QWidget* const focused[] = {part<DateEdit>(window, "dateEdit")->editor(),
+                                part<QPushButton>(window, "refreshButton"), &window};
     int rows = 3;
     for (QWidget* widget : focused) {
         db.execute(QStringLiteral("insert into LISTE_TIRVO values (%1, '02/03/20260%1', '%1', "
@@ -180,13 +179,13 @@ void TestStartup::typedDateIsNotTheBoardsUntilApplied() {
     TestDatabase db({QStringLiteral("small_morning.sql")});
     writeStationFile(db.folder(), {QStringLiteral("poste"), QStringLiteral("Accueil"),
                                    QStringLiteral(""), db.location()});
-    TLISTE_TIRVO window(environmentIn(db.folder()));
+    MainWindow window(environmentIn(db.folder()));
     ExceptionRoute route(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     fireStartTimer(window);
     QCOMPARE(window.station().board().patientRows()->count(), 3);
-    auto* field = part<DateEdit>(window, "cxDateEdit2");
+    auto* field = part<DateEdit>(window, "dateEdit");
     field->editor()->setFocus();
     field->editor()->selectAll();
     QTest::keyClicks(field->editor(), QStringLiteral("12122026"));
@@ -200,7 +199,7 @@ void TestStartup::typedDateIsNotTheBoardsUntilApplied() {
 
 void TestStartup::statusBarTexts() {
     QTemporaryDir folder;
-    TLISTE_TIRVO window(environmentIn(folder.path()));
+    MainWindow window(environmentIn(folder.path()));
     ExceptionRoute route(window);
     const QStringList fixed = {QStringLiteral("Utilisateur"),
                                QStringLiteral("Admin"),
@@ -211,14 +210,14 @@ void TestStartup::statusBarTexts() {
                                QStringLiteral(""),
                                QStringLiteral("")};
     const QList<int> widths = {60, 80, 100, 80, 100, 20, 120, 50};
-    QCOMPARE(part<StatusBar>(window, "dxStatusBar1")->panelCount(), 8);
+    QCOMPARE(part<StatusBar>(window, "statusBar")->panelCount(), 8);
     for (int i = 0; i < 8; ++i) {
-        QCOMPARE(part<StatusBar>(window, "dxStatusBar1")->panelText(i), fixed.at(i));
-        QCOMPARE(part<StatusBar>(window, "dxStatusBar1")->panel(i).width, widths.at(i));
+        QCOMPARE(part<StatusBar>(window, "statusBar")->panelText(i), fixed.at(i));
+        QCOMPARE(part<StatusBar>(window, "statusBar")->panel(i).width, widths.at(i));
     }
     // The station's name is not cut while the bar has room for it.
     window.show();
-    StatusBar* bar = part<StatusBar>(window, "dxStatusBar1");
+    StatusBar* bar = part<StatusBar>(window, "statusBar");
     const QString name = QStringLiteral("Poste d'appel du laboratoire central");
     bar->setPanelText(4, name);
     QCOMPARE(bar->shownText(4), name);
@@ -226,35 +225,37 @@ void TestStartup::statusBarTexts() {
 
 void TestStartup::layoutOfTheMainWindow() {
     QTemporaryDir folder;
-    TLISTE_TIRVO window(environmentIn(folder.path()));
+    MainWindow window(environmentIn(folder.path()));
     ExceptionRoute route(window);
     window.show();
     QCOMPARE(window.size(), QSize(954, 606));
-    QCOMPARE(part<TileControl>(window, "Categories")->size(), QSize(730, 550));
-    QCOMPARE(part<TileControl>(window, "Liste_ANA")->size(), QSize(141, 479));
-    QCOMPARE(part<QWidget>(window, "Panel5")->height(), 37);
-    QCOMPARE(part<StatusBar>(window, "dxStatusBar1")->height(), 19);
-    QCOMPARE(part<QWidget>(window, "Panel3")->width(), 75);
-    QCOMPARE(part<QWidget>(window, "Panel1")->width(), 141);
-    QCOMPARE(part<QPushButton>(window, "cxButton3")->width(), 570);
-    QCOMPARE(part<QPushButton>(window, "cxButton3")->text(),
+    QCOMPARE(part<TileControl>(window, "patientTiles")->size(), QSize(730, 550));
+    QCOMPARE(part<TileControl>(window, "analysisTiles")->size(), QSize(141, 479));
+    QCOMPARE(part<QWidget>(window, "headerPanel")->height(), 37);
+    QCOMPARE(part<StatusBar>(window, "statusBar")->height(), 19);
+    QCOMPARE(part<QWidget>(window, "rightBar")->width(), 75);
+    QCOMPARE(part<QWidget>(window, "analysisColumn")->width(), 141);
+    QCOMPARE(part<QPushButton>(window, "refreshButton")->width(), 570);
+    QCOMPARE(part<QPushButton>(window, "refreshButton")->text(),
              QStringLiteral("Mettre à jour la liste des patients ( F9 )"));
-    QCOMPARE(part<QToolButton>(window, "cxButton8")->text(), QStringLiteral("Valider Patient"));
-    QCOMPARE(part<QToolButton>(window, "cxButton5")->text(), QStringLiteral("Liste des\nTirvos"));
-    QCOMPARE(part<QToolButton>(window, "cxButton2")->text(), QStringLiteral("2eme\nEcran"));
-    QCOMPARE(part<QToolButton>(window, "cxButton4")->toolTip(), QStringLiteral("2eme\nEcran"));
-    QCOMPARE(part<QToolButton>(window, "cxButton1")->text(), QStringLiteral("Quitter"));
+    QCOMPARE(part<QToolButton>(window, "validatePatientButton")->text(),
+             QStringLiteral("Valider Patient"));
+    QCOMPARE(part<QToolButton>(window, "reviewButton")->text(),
+             QStringLiteral("Liste des\nTirvos"));
+    QCOMPARE(part<QToolButton>(window, "displayButton")->text(), QStringLiteral("2eme\nEcran"));
+    QCOMPARE(part<QToolButton>(window, "recallButton")->toolTip(), QStringLiteral("2eme\nEcran"));
+    QCOMPARE(part<QToolButton>(window, "closeButton")->text(), QStringLiteral("Quitter"));
     // The date field sits right above the analysis column.
-    QCOMPARE(part<DateEdit>(window, "cxDateEdit2")->mapTo(&window, QPoint()).x(),
-             part<QWidget>(window, "Panel1")->mapTo(&window, QPoint()).x());
+    QCOMPARE(part<DateEdit>(window, "dateEdit")->mapTo(&window, QPoint()).x(),
+             part<QWidget>(window, "analysisColumn")->mapTo(&window, QPoint()).x());
     // The call state starts with placeholders and the display closed.
-    QCOMPARE(window.station().calls().state().ticket, QStringLiteral("0"));
-    QCOMPARE(window.station().calls().state().visit, QStringLiteral("0"));
-    QCOMPARE(window.station().calls().state().analysis, QStringLiteral("0"));
-    QVERIFY(!window.station().calls().state().displayOpen);
+    QCOMPARE(window.station().callWorkflow().state().ticket, QStringLiteral("0"));
+    QCOMPARE(window.station().callWorkflow().state().visit, QStringLiteral("0"));
+    QCOMPARE(window.station().callWorkflow().state().analysis, QStringLiteral("0"));
+    QVERIFY(!window.station().callWorkflow().state().displayOpen);
     for (QToolButton* button :
-         {part<QToolButton>(window, "cxButton4"), part<QToolButton>(window, "cxButton5"),
-          part<QToolButton>(window, "cxButton2"), part<QToolButton>(window, "cxButton1")})
+         {part<QToolButton>(window, "recallButton"), part<QToolButton>(window, "reviewButton"),
+          part<QToolButton>(window, "displayButton"), part<QToolButton>(window, "closeButton")})
         QCOMPARE(button->focusPolicy(), Qt::NoFocus);
 
     const QImage picture = window.grab().toImage();
@@ -264,22 +265,21 @@ void TestStartup::layoutOfTheMainWindow() {
 
     // Resizing moves the date field with the right edge; the tile areas keep their sizes.
     window.resize(1200, 700);
-    QCOMPARE(part<DateEdit>(window, "cxDateEdit2")->mapTo(&window, QPoint()).x(),
-             1200 - 3 - 75 - 141);
-    QCOMPARE(part<TileControl>(window, "Categories")->size(), QSize(730, 550));
-    QCOMPARE(part<TileControl>(window, "Liste_ANA")->size(), QSize(141, 479));
-    QCOMPARE(part<StatusBar>(window, "dxStatusBar1")->width(), 1200 - 6);
+    QCOMPARE(part<DateEdit>(window, "dateEdit")->mapTo(&window, QPoint()).x(), 1200 - 3 - 75 - 141);
+    QCOMPARE(part<TileControl>(window, "patientTiles")->size(), QSize(730, 550));
+    QCOMPARE(part<TileControl>(window, "analysisTiles")->size(), QSize(141, 479));
+    QCOMPARE(part<StatusBar>(window, "statusBar")->width(), 1200 - 6);
 }
 
 void TestStartup::firstShowCentresOnThePrimaryScreenWithTheDateFocused() {
     QTemporaryDir folder;
-    TLISTE_TIRVO window(environmentIn(folder.path()));
+    MainWindow window(environmentIn(folder.path()));
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     // Within the width of a frame border, which the window system may add after the show.
     QVERIFY((window.frameGeometry().center() - screen.center()).manhattanLength() <= 4);
-    QCOMPARE(QApplication::focusWidget(), part<DateEdit>(window, "cxDateEdit2")->editor());
+    QCOMPARE(QApplication::focusWidget(), part<DateEdit>(window, "dateEdit")->editor());
     // Both icon sizes are set.
     const QList<QSize> sizes = window.windowIcon().availableSizes();
     QVERIFY(sizes.contains(QSize(16, 16)));
@@ -297,21 +297,21 @@ void TestStartup::refreshBeforeTheStartTimerRunsTheStartOnce() {
     TestDatabase db({QStringLiteral("small_morning.sql")});
     writeStationFile(db.folder(), {QStringLiteral("poste"), QStringLiteral("Accueil"),
                                    QStringLiteral(""), db.location()});
-    TLISTE_TIRVO window(environmentIn(db.folder()));
+    MainWindow window(environmentIn(db.folder()));
     ExceptionRoute route(window);
-    QTest::mouseClick(part<QPushButton>(window, "cxButton3"), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(window, "refreshButton"), Qt::LeftButton);
     QCOMPARE(window.station().startState(), Station::StartState::Ready);
     // Had the timer run the start again, it would now fail on the broken station file.
     writeStationFile(db.folder(), {QStringLiteral("poste")});
     fireStartTimer(window);
     QCOMPARE(window.station().startState(), Station::StartState::Ready);
     QVERIFY(window.message().isEmpty());
-    QVERIFY(!part<QTimer>(window, "Timer1")->isActive());
+    QVERIFY(!part<QTimer>(window, "startDelay")->isActive());
 }
 
 void TestStartup::logoMenuOpensSettingsAndStatistics() {
     QTemporaryDir folder;
-    TLISTE_TIRVO window(environmentIn(folder.path()));
+    MainWindow window(environmentIn(folder.path()));
     window.show();
     QStringList captions;
     QTimer::singleShot(0, this, [&captions] {
@@ -322,7 +322,7 @@ void TestStartup::logoMenuOpensSettingsAndStatistics() {
         menu->actions().last()->trigger();
         menu->close();
     });
-    QLabel* logo = part<QLabel>(window, "Image1");
+    QLabel* logo = part<QLabel>(window, "logoImage");
     emit logo->customContextMenuRequested(QPoint(10, 10));
     QCOMPARE(captions, (QStringList{QStringLiteral("Réglages…"), QStringLiteral("Statistiques…")}));
     // The last entry opened the statistics window, a child window of the main window.

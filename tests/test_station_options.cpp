@@ -31,7 +31,7 @@ private slots:
         writeSettings("[display]\nrecentCalls=true\n[announce]\nlanguage=ar+fr\nchime=true\n");
         TestDatabase db({QStringLiteral("calling_morning.sql")});
         StationFixture station(db);
-        QVERIFY(station.window->station().settings().problems().isEmpty());
+        QVERIFY(station.window->station().settingsInUse().problems().isEmpty());
         station.openDisplay();
         QVERIFY(!station.display->recentCallsStrip().isHidden());
         station.clickPatient(3);

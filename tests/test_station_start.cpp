@@ -30,7 +30,7 @@ StationSetup setupIn(const QString& folder, WavePlayer& player) {
 struct Tiles {
     TileControl patients;
     TileControl analyses;
-    TileGroup* patientGroup = patients.addGroup(QStringLiteral("Groupe1"));
+    TileGroup* patientGroup = patients.addGroup(QStringLiteral("patientGroup"));
 };
 
 } // namespace

@@ -34,7 +34,7 @@ const QString RoomWindow::waitingArabic = QStringLiteral("يرجى الانتظ�
 
 RoomWindow::RoomWindow(room::WaitingRoom& waitingRoom, int recentRows, const QString& labName,
                        QWidget* parent)
-    : TFAfficher_Numero(parent), room(waitingRoom) {
+    : PublicDisplay(parent), room(waitingRoom) {
     setWindowTitle(QStringLiteral("Salle d'attente"));
     setRecentCallRows(recentRows);
     recentCallsStrip().setVisible(recentRows > 0);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "room/CallFollower.h"
-#include "ui/Afficher_Numero.h"
+#include "ui/PublicDisplay.h"
 
 namespace room {
 struct RoomCall;
@@ -13,7 +13,7 @@ class WaitingRoom;
 // from following the calls in the top band. Between calls (before the first, after a quiet spell
 // or an un-validated call) it shows the lab's name and an invitation to wait instead of a number.
 // It only draws what the waiting room says.
-class RoomWindow : public TFAfficher_Numero {
+class RoomWindow : public PublicDisplay {
     Q_OBJECT
 public:
     static const QString waitingFrench;

@@ -73,7 +73,7 @@ struct ExactFactor {
 
 } // namespace
 
-void MakePremultipliedBitmap(QImage& bitmap, const QImage& image) {
+void makePremultipliedBitmap(QImage& bitmap, const QImage& image) {
     const QImage source = image.convertToFormat(QImage::Format_ARGB32);
     bitmap = QImage(source.size(), QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < source.height(); ++y) {
@@ -88,55 +88,55 @@ void MakePremultipliedBitmap(QImage& bitmap, const QImage& image) {
     }
 }
 
-TSplash::TSplash() : SplashForm(std::make_unique<SplashWindow>()) {}
+SplashScreen::SplashScreen() : splashWindow(std::make_unique<SplashWindow>()) {}
 
-TSplash::TSplash(const QImage& Image) : TSplash() {
-    SetImage(Image);
+SplashScreen::SplashScreen(const QImage& picture) : SplashScreen() {
+    setImage(picture);
 }
 
-TSplash::~TSplash() = default;
+SplashScreen::~SplashScreen() = default;
 
-void TSplash::SetImage(const QImage& Image) {
-    FImage = Image;
+void SplashScreen::setImage(const QImage& picture) {
+    heldImage = picture;
 }
 
-QWidget* TSplash::Form() const {
-    return SplashForm.get();
+QWidget* SplashScreen::window() const {
+    return splashWindow.get();
 }
 
-void TSplash::Show(bool StayOnTop) {
+void SplashScreen::show(bool stayOnTop) {
     Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
-    if (StayOnTop)
+    if (stayOnTop)
         flags |= Qt::WindowStaysOnTopHint;
-    SplashForm->setWindowFlags(flags);
-    SplashForm->resize(FImage.size());
+    splashWindow->setWindowFlags(flags);
+    splashWindow->resize(heldImage.size());
 
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens())
         screens.append(screen->geometry());
-    SplashForm->move(splashPosition(virtualDesktop(screens), FImage.size()));
+    splashWindow->move(splashPosition(virtualDesktop(screens), heldImage.size()));
 
-    ApplyLayeredImage();
-    SplashForm->show();
+    applyImage();
+    splashWindow->show();
 
     // Nothing repaints the window while the caller blocks the thread, so its content must reach
     // the window system now: wait (briefly) until the window is mapped, then paint and flush.
     const QDeadlineTimer deadline(500);
-    while (!SplashForm->windowHandle()->isExposed() && !deadline.hasExpired()) {
+    while (!splashWindow->windowHandle()->isExposed() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QThread::msleep(5);
     }
-    SplashForm->repaint();
+    splashWindow->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QGuiApplication::sync();
 }
 
-void TSplash::Close() {
-    SplashForm->hide();
+void SplashScreen::close() {
+    splashWindow->hide();
 }
 
-void TSplash::ApplyLayeredImage() {
+void SplashScreen::applyImage() {
     QImage bitmap;
-    MakePremultipliedBitmap(bitmap, FImage);
-    SplashForm->setContent(std::move(bitmap));
+    makePremultipliedBitmap(bitmap, heldImage);
+    splashWindow->setContent(std::move(bitmap));
 }

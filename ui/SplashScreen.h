@@ -20,33 +20,33 @@ QPoint splashPosition(const QRect& desktop, const QSize& window);
 // green, red, alpha on little-endian (QImage::Format_ARGB32_Premultiplied). Each colour becomes
 // floor(c * f) with f the double nearest to alpha / 255, the product taken exactly. Images
 // without an alpha channel are converted to RGBA first.
-void MakePremultipliedBitmap(QImage& bitmap, const QImage& image);
+void makePremultipliedBitmap(QImage& bitmap, const QImage& image);
 
 // A borderless window that shows an image with per-pixel transparency in the middle of the
 // desktop. It knows nothing of the rest of the program.
-class TSplash {
+class SplashScreen {
 public:
-    TSplash();
-    explicit TSplash(const QImage& Image);
-    ~TSplash();
-    TSplash(const TSplash&) = delete;
-    TSplash& operator=(const TSplash&) = delete;
+    SplashScreen();
+    explicit SplashScreen(const QImage& picture);
+    ~SplashScreen();
+    SplashScreen(const SplashScreen&) = delete;
+    SplashScreen& operator=(const SplashScreen&) = delete;
 
     // The held image; setting it copies the given one, which stays the caller's.
-    const QImage& Image() const { return FImage; }
-    void SetImage(const QImage& Image);
+    const QImage& image() const { return heldImage; }
+    void setImage(const QImage& picture);
 
     // Shows the image and returns once it is on screen, so that the caller may block the thread.
-    void Show(bool StayOnTop);
+    void show(bool stayOnTop);
     // Hides the window; the window and the image stay until the splash is destroyed.
-    void Close();
+    void close();
 
     // The splash's own window, for those who need to look at it.
-    QWidget* Form() const;
+    QWidget* window() const;
 
 private:
-    void ApplyLayeredImage();
+    void applyImage();
 
-    QImage FImage;
-    std::unique_ptr<SplashWindow> SplashForm;
+    QImage heldImage;
+    std::unique_ptr<SplashWindow> splashWindow;
 };

@@ -1,8 +1,8 @@
 #include "ui/StationOptions.h"
 
 #include "platform/services/SoundDevices.h"
-#include "ui/Afficher_Numero.h"
 #include "ui/DisplayScreen.h"
+#include "ui/PublicDisplay.h"
 #include "ui/RecentCallsStrip.h"
 #include "ui/SettingsDialog.h"
 
@@ -25,9 +25,9 @@ QStringList screenNames() {
 } // namespace
 
 StationOptions::StationOptions(SettingsInUse& settings, QWidget* window)
-    : QObject(window), inUse(settings), mainWindow(window) {}
+    : QObject(window), settingsInUse(settings), mainWindow(window) {}
 
-void StationOptions::attachDisplay(TFAfficher_Numero* shownOn) {
+void StationOptions::attachDisplay(PublicDisplay* shownOn) {
     display = shownOn;
     display->screenChoice().setMainWindow(mainWindow);
     applyToDisplay();
@@ -44,7 +44,7 @@ void StationOptions::recordCall(const QString& ticket, const QString& analysis) 
 }
 
 void StationOptions::reload() {
-    inUse.reload();
+    settingsInUse.reload();
     applyToDisplay();
 }
 
@@ -69,7 +69,7 @@ SettingsDialog* StationOptions::openDialog() {
     services.screens = screenNames;
     services.testAnnouncement = [this](const StationSettings& trial) {
         // A separate announcer on the same player: the station's own settings stay as they are.
-        announce::Announcer probe(inUse.player());
+        announce::Announcer probe(settingsInUse.player());
         probe.apply(trial);
         probe.announce(SettingsDialog::sampleTicket);
     };

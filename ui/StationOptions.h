@@ -9,7 +9,7 @@
 class QLabel;
 class QWidget;
 class SettingsDialog;
-class TFAfficher_Numero;
+class PublicDisplay;
 
 // The station's options on screen: hands the settings in use to the public display and opens the
 // "Réglages" dialog, whose saving writes the file and reads it back.
@@ -18,13 +18,13 @@ class StationOptions : public QObject {
 public:
     StationOptions(SettingsInUse& settings, QWidget* window);
 
-    announce::Announcer& announcer() { return inUse.announcer(); }
-    const StationSettings& settings() const { return inUse.settings(); }
-    const QStringList& problems() const { return inUse.problems(); }
-    const QString& file() const { return inUse.file(); }
+    announce::Announcer& announcer() { return settingsInUse.announcer(); }
+    const StationSettings& settings() const { return settingsInUse.settings(); }
+    const QStringList& problems() const { return settingsInUse.problems(); }
+    const QString& file() const { return settingsInUse.file(); }
 
     // The public display: its recent-calls strip and its screen follow the settings.
-    void attachDisplay(TFAfficher_Numero* display);
+    void attachDisplay(PublicDisplay* display);
     // Before the display is shown: onto its screen.
     void placeDisplay();
     // A new call (not a recall), for the recent-calls strip.
@@ -42,9 +42,9 @@ private:
     // The display follows the settings.
     void applyToDisplay();
 
-    SettingsInUse& inUse;
+    SettingsInUse& settingsInUse;
     QWidget* mainWindow;
-    TFAfficher_Numero* display = nullptr;
+    PublicDisplay* display = nullptr;
     QPointer<SettingsDialog> dialog;
     std::function<QString()> roomCheck;
 };

@@ -98,7 +98,7 @@ QGroupBox* framed(const QString& title, QWidget* content) {
 } // namespace
 
 StatisticsWindow::StatisticsWindow(store::Connection& database, QDate date, QWidget* parent)
-    : QDialog(parent), connection(database), calls(database),
+    : QDialog(parent), connection(database), callsTable(database),
       now([] { return QDateTime::currentDateTime(); }) {
     setObjectName(QLatin1String(windowName));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -239,7 +239,7 @@ void StatisticsWindow::reload() {
         if (!connection.isOpen())
             return showMessage(QStringLiteral("La base de données n'est pas connectée : "
                                               "les statistiques ne peuvent pas être lues."));
-        if (!calls.exists())
+        if (!callsTable.exists())
             return showMessage(
                 QStringLiteral("Les appels ne sont pas enregistrés dans cette base : il n'y a pas "
                                "encore de table des appels.\n\nPour l'ajouter, lancez une fois sur "
@@ -247,7 +247,7 @@ void StatisticsWindow::reload() {
                                "rouvrez cette fenêtre. Les postes y inscrivent alors chaque "
                                "appel, rappel et dévalidation.")
                     .arg(connection.database()));
-        read = calls.readDay(date());
+        read = callsTable.readDay(date());
     } catch (const std::exception& error) {
         return showMessage(QStringLiteral("Les statistiques n'ont pas pu être lues.\n\n") +
                            QString::fromUtf8(error.what()));

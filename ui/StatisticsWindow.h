@@ -59,7 +59,7 @@ private:
     bool writeCsv(const QString& path, const QByteArray& bytes);
 
     store::Connection& connection;
-    store::CallsTable calls;
+    store::CallsTable callsTable;
     std::function<QDateTime()> now;
     stats::DayStatistics day;
     store::DayRecords rows;

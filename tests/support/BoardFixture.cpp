@@ -27,7 +27,7 @@ BoardFixture::BoardFixture(const TestDatabase& db, BoardKind kind, bool oneState
     TileBoard::Parts parts;
     parts.kind = kind;
     parts.patientTiles = &patientTiles;
-    parts.patientGroup = patientTiles.addGroup(QStringLiteral("Groupe1"));
+    parts.patientGroup = patientTiles.addGroup(QStringLiteral("patientGroup"));
     parts.analysisTiles = &analysisTiles;
     parts.patients = patients.get();
     parts.analyses = analyses.get();

@@ -8,27 +8,27 @@
 #include <QToolButton>
 
 TileControl& ReviewParts::patients() const {
-    return *part<TileControl>(*window, "Categories");
+    return *part<TileControl>(*window, "patientTiles");
 }
 
 TileControl& ReviewParts::analyses() const {
-    return *part<TileControl>(*window, "Liste_ANA");
+    return *part<TileControl>(*window, "analysisTiles");
 }
 
 DateEdit* ReviewParts::date() const {
-    return part<DateEdit>(*window, "cxDateEdit2");
+    return part<DateEdit>(*window, "dateEdit");
 }
 
 QToolButton* ReviewParts::unvalidateButton() const {
-    return part<QToolButton>(*window, "cxButton2");
+    return part<QToolButton>(*window, "unvalidateButton");
 }
 
 QToolButton* ReviewParts::returnButton() const {
-    return part<QToolButton>(*window, "cxButton1");
+    return part<QToolButton>(*window, "closeButton");
 }
 
 ShownReview::ShownReview(StationFixture& station)
-    : ReviewParts{new TF_liste_patient(station.window->station(), station.window.get())} {
+    : ReviewParts{new ReviewWindow(station.window->station(), station.window.get())} {
     window->show();
 }
 

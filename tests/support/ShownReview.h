@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/uF_liste_patient.h"
+#include "ui/ReviewWindow.h"
 
 #include <QPointer>
 
@@ -11,9 +11,9 @@ class TileControl;
 
 // The parts of a station's review window, by role.
 struct ReviewParts {
-    QPointer<TF_liste_patient> window;
+    QPointer<ReviewWindow> window;
 
-    TF_liste_patient* operator->() const { return window.data(); }
+    ReviewWindow* operator->() const { return window.data(); }
     TileControl& patients() const;
     TileControl& analyses() const;
     DateEdit* date() const;

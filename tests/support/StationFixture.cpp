@@ -53,10 +53,10 @@ StationEnvironment environmentIn(const QString& folder, QDate today) {
     return environment;
 }
 
-ExceptionRoute::ExceptionRoute(TLISTE_TIRVO& window) {
+ExceptionRoute::ExceptionRoute(MainWindow& window) {
     StationApplication::instance()->setExceptionHandler(
         [&window](QObject* sender, const std::exception& error) {
-            window.AppException(sender, error);
+            window.handleException(sender, error);
         });
 }
 
@@ -71,27 +71,27 @@ StationFixture::StationFixture(const TestDatabase& db, QDate today, const QStrin
     StationEnvironment environment = environmentIn(db.folder(), today);
     environment.player = &player;
     environment.informationBox = [this](QWidget*, const QString& text) { boxes << text; };
-    window = std::make_unique<TLISTE_TIRVO>(environment);
+    window = std::make_unique<MainWindow>(environment);
     route = std::make_unique<ExceptionRoute>(*window);
-    display = std::make_unique<TFAfficher_Numero>();
+    display = std::make_unique<PublicDisplay>();
     window->attachDisplay(display.get());
     window->show();
-    QMetaObject::invokeMethod(window.get(), &TLISTE_TIRVO::Timer1Timer, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(window.get(), &MainWindow::startStation, Qt::QueuedConnection);
     QCoreApplication::processEvents();
 }
 
 StationFixture::~StationFixture() = default;
 
 TileControl& StationFixture::patientTiles() const {
-    return *part<TileControl>(*window, "Categories");
+    return *part<TileControl>(*window, "patientTiles");
 }
 
 TileControl& StationFixture::analysisTiles() const {
-    return *part<TileControl>(*window, "Liste_ANA");
+    return *part<TileControl>(*window, "analysisTiles");
 }
 
 const CallState& StationFixture::callState() const {
-    return window->station().calls().state();
+    return window->station().callWorkflow().state();
 }
 
 void StationFixture::clickPatient(int position) {
@@ -103,7 +103,7 @@ bool StationFixture::clickAnalysis(const QString& type) {
 }
 
 void StationFixture::openDisplay() {
-    QTest::mouseClick(part<QToolButton>(*window, "cxButton2"), Qt::LeftButton);
+    QTest::mouseClick(part<QToolButton>(*window, "displayButton"), Qt::LeftButton);
 }
 
 // The click reaches the handler through the application's notify, as a real click does, but
@@ -115,15 +115,15 @@ static void pressButton(QAbstractButton* button) {
 }
 
 void StationFixture::recall() {
-    pressButton(part<QToolButton>(*window, "cxButton4"));
+    pressButton(part<QToolButton>(*window, "recallButton"));
 }
 
 void StationFixture::validatePatient() {
-    pressButton(part<QToolButton>(*window, "cxButton8"));
+    pressButton(part<QToolButton>(*window, "validatePatientButton"));
 }
 
 void StationFixture::refresh() {
-    QTest::mouseClick(part<QPushButton>(*window, "cxButton3"), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*window, "refreshButton"), Qt::LeftButton);
 }
 
 QStringList StationFixture::tickets() const {

@@ -4,8 +4,8 @@
 #include "TestDatabase.h"
 #include "WidgetParts.h"
 #include "board/CallWorkflow.h"
-#include "ui/Afficher_Numero.h"
-#include "ui/u_LISTE_TIRVO.h"
+#include "ui/MainWindow.h"
+#include "ui/PublicDisplay.h"
 
 #include <QWidget>
 #include <memory>
@@ -29,7 +29,7 @@ StationEnvironment environmentIn(const QString& folder, QDate today = QDate(2026
 // as long as it lives.
 class ExceptionRoute {
 public:
-    explicit ExceptionRoute(TLISTE_TIRVO& window);
+    explicit ExceptionRoute(MainWindow& window);
     ~ExceptionRoute();
 };
 
@@ -64,8 +64,8 @@ public:
 
     RecordingWavePlayer player;
     QStringList boxes;
-    std::unique_ptr<TLISTE_TIRVO> window;
-    std::unique_ptr<TFAfficher_Numero> display;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<PublicDisplay> display;
 
 private:
     QString databaseLocation;

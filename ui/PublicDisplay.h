@@ -12,10 +12,10 @@ class RecentCallsStrip;
 
 // The public display facing the waiting room: the called ticket number in very large digits and
 // the analysis type. Created hidden at start; closing it only hides it.
-class TFAfficher_Numero : public QWidget {
+class PublicDisplay : public QWidget {
     Q_OBJECT
 public:
-    explicit TFAfficher_Numero(QWidget* parent = nullptr);
+    explicit PublicDisplay(QWidget* parent = nullptr);
 
     // Writes the called ticket and its analysis and draws the number at once, before the sound.
     void showTicket(const QString& ticket, const QString& analysis);
@@ -45,7 +45,7 @@ public:
 
 signals:
     // The window was closed (and hidden); the main window clears its display-open flag.
-    void FormClose();
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -59,20 +59,20 @@ private:
     void createDeskBand();
 
     // Top band: plain window colour (its picture area holds no picture).
-    QWidget* Panel2 = nullptr;
-    QLabel* Image2 = nullptr;
+    QWidget* topBand = nullptr;
+    QLabel* topPicture = nullptr;
     // The Arabic caption "ticket number", just above the number.
-    QLabel* cxLabel1 = nullptr;
+    QLabel* ticketCaption = nullptr;
     // Number band.
-    QWidget* Panel1 = nullptr;
-    LineFitLabel* Label1 = nullptr; // the ticket number
+    QWidget* numberBand = nullptr;
+    LineFitLabel* numberLabel = nullptr; // the ticket number
     // Clock band: clock at the left, emblem at the right.
-    QWidget* Panel4 = nullptr;
-    DigitalClock* ElClock1 = nullptr;
-    QLabel* Image1 = nullptr;
+    QWidget* clockBand = nullptr;
+    DigitalClock* clock = nullptr;
+    QLabel* emblemImage = nullptr;
     // Analysis band, at the very bottom.
-    QWidget* Panel3 = nullptr;
-    FitLabel* Label3 = nullptr; // the analysis type, shrunk rather than cut when too wide
+    QWidget* analysisBand = nullptr;
+    FitLabel* analysisLabel = nullptr; // the analysis type, shrunk rather than cut when too wide
     RecentCallsStrip* recentCalls = nullptr;
     LineFitLabel* deskLabel = nullptr;
     LineFitLabel* noticeLabel = nullptr;

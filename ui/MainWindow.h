@@ -17,12 +17,12 @@ class QToolButton;
 class DateEdit;
 class SingleInstance;
 class StationStatusBar;
-class TFAfficher_Numero;
+class PublicDisplay;
 class StationOptions;
 class WavePlayer;
 class TileControl;
 class TileGroup;
-class TSplash;
+class SplashScreen;
 
 // What the station takes from its surroundings; tests give their own.
 struct StationEnvironment {
@@ -42,26 +42,25 @@ struct StationEnvironment {
 };
 
 // The receptionist's main window: the board of waiting patients and the calling commands over the
-// station's session (`Station`), which it owns. Its widgets carry their window definition names
-// as object names.
-class TLISTE_TIRVO : public QWidget {
+// station's session (`Station`), which it owns.
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TLISTE_TIRVO(StationEnvironment environment = {});
-    ~TLISTE_TIRVO() override;
+    explicit MainWindow(StationEnvironment environment = {});
+    ~MainWindow() override;
 
     Station& station() { return *session; }
     const Station& station() const { return *session; }
     bool isSecondInstance() const;
     // The public display window, created after this one.
-    void attachDisplay(TFAfficher_Numero* display);
+    void attachDisplay(PublicDisplay* display);
     // What the status bar says failed last.
     QString message() const;
 
     // The application-wide exception handler: what failed goes to the status bar.
-    void AppException(QObject* Sender, const std::exception& E);
+    void handleException(QObject* sender, const std::exception& error);
     // The start timer's handler: runs the start once (tests run it without waiting for the timer).
-    void Timer1Timer();
+    void startStation();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,55 +77,55 @@ private:
     void restoreFromAnotherStart();
 
     // The creation handler: the splash, the lab's font, the start timer.
-    void ForcatmCreate();
+    void prepareStart();
     // F9 (a shortcut of the whole window): the refresh.
-    void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
+    void handleKey(int key, Qt::KeyboardModifiers modifiers);
     // "Quitter": closes the window and ends the program.
-    void cxButton1Click();
+    void closeClicked();
     // "Mettre à jour la liste des patients": the refresh (or a new start).
-    void cxButton3Click();
+    void refreshClicked();
     // "Liste des Tirvos": the review window of served analyses.
-    void cxButton5Click();
+    void reviewClicked();
     // The calendar closed: the refresh.
-    void cxDateEdit2PropertiesCloseUp();
+    void calendarClosed();
     // "2eme Ecran": opens the public display.
-    void cxButton2Click();
+    void displayClicked();
     // "TIRVO": the recall of the last call.
-    void cxButton4Click();
+    void recallClicked();
     // "Valider Patient": marks the last call served once more.
-    void cxButton8Click();
+    void validatePatientClicked();
     // The logo menu's "Statistiques…".
     void openStatistics();
 
     // Header band.
-    QWidget* Panel5 = nullptr;
-    QPushButton* cxButton3 = nullptr;
-    QLabel* Label2 = nullptr;
-    DateEdit* cxDateEdit2 = nullptr;
+    QWidget* headerPanel = nullptr;
+    QPushButton* refreshButton = nullptr;
+    QLabel* dateCaption = nullptr;
+    DateEdit* dateEdit = nullptr;
     // Middle area.
-    QWidget* Panel6 = nullptr;
-    TileControl* Categories = nullptr;
-    TileGroup* Groupe1 = nullptr;
-    QWidget* Panel9 = nullptr;
-    QWidget* Panel1 = nullptr;
-    TileControl* Liste_ANA = nullptr;
-    QWidget* Panel10 = nullptr;
-    QToolButton* cxButton8 = nullptr;
+    QWidget* middlePanel = nullptr;
+    TileControl* patientTiles = nullptr;
+    TileGroup* patientGroup = nullptr;
+    QWidget* analysisSpacer = nullptr;
+    QWidget* analysisColumn = nullptr;
+    TileControl* analysisTiles = nullptr;
+    QWidget* validatePanel = nullptr;
+    QToolButton* validatePatientButton = nullptr;
     // Right-hand bar.
-    QWidget* Panel3 = nullptr;
-    QLabel* Image1 = nullptr;
-    QToolButton* cxButton4 = nullptr;
-    QToolButton* cxButton5 = nullptr;
-    QToolButton* cxButton2 = nullptr;
-    QToolButton* cxButton1 = nullptr;
-    StationStatusBar* dxStatusBar1 = nullptr;
+    QWidget* rightBar = nullptr;
+    QLabel* logoImage = nullptr;
+    QToolButton* recallButton = nullptr;
+    QToolButton* reviewButton = nullptr;
+    QToolButton* displayButton = nullptr;
+    QToolButton* closeButton = nullptr;
+    StationStatusBar* statusBar = nullptr;
 
-    QTimer* Timer1 = nullptr;
-    SingleInstance* LMDOneInstance1 = nullptr;
+    QTimer* startDelay = nullptr;
+    SingleInstance* singleInstance = nullptr;
 
     StationEnvironment env;
     std::unique_ptr<Station> session;
-    std::unique_ptr<TSplash> splash;
+    std::unique_ptr<SplashScreen> splash;
     StationOptions* options = nullptr; // a child of this window
     // The working date the board follows: the one the calendar, the refresh button or F9 last
     // applied, never a date still being typed.

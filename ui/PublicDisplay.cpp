@@ -1,4 +1,4 @@
-#include "ui/Afficher_Numero.h"
+#include "ui/PublicDisplay.h"
 
 #include "ui/DisplayScreen.h"
 #include "ui/RecentCallsStrip.h"
@@ -26,7 +26,7 @@ constexpr int clockColour = 255;             // red
 constexpr int numberSmallestPixels = 48;
 const QString numberCaption = QStringLiteral("التذكرة رقم");
 
-// A widget of the window under its window definition name.
+// A widget of the window under its object name.
 template <class Widget> Widget* named(Widget* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -66,7 +66,7 @@ void fill(QWidget* panel, QWidget* child) {
 
 } // namespace
 
-TFAfficher_Numero::TFAfficher_Numero(QWidget* parent) : QWidget(parent, Qt::Window) {
+PublicDisplay::PublicDisplay(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QString());
     keepTitleEmpty(this);
     setFont(pixelFont(QStringLiteral("Tahoma"), 11));
@@ -87,49 +87,49 @@ TFAfficher_Numero::TFAfficher_Numero(QWidget* parent) : QWidget(parent, Qt::Wind
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(Panel2);
-    column->addWidget(cxLabel1);
-    column->addWidget(Panel1, 1);
+    column->addWidget(topBand);
+    column->addWidget(ticketCaption);
+    column->addWidget(numberBand, 1);
     column->addWidget(deskLabel);
-    column->addWidget(Panel4);
-    column->addWidget(Panel3);
+    column->addWidget(clockBand);
+    column->addWidget(analysisBand);
 }
 
-void TFAfficher_Numero::createCaptionBands() {
-    Panel2 = band(this, "Panel2", 129, colors::windowTeal);
-    Image2 = named(new QLabel(Panel2), "Image2");
-    Image2->setAlignment(Qt::AlignCenter);
-    fill(Panel2, Image2);
-    noticeLabel = named(new LineFitLabel(Panel2), "notice");
+void PublicDisplay::createCaptionBands() {
+    topBand = band(this, "topBand", 129, colors::windowTeal);
+    topPicture = named(new QLabel(topBand), "topPicture");
+    topPicture->setAlignment(Qt::AlignCenter);
+    fill(topBand, topPicture);
+    noticeLabel = named(new LineFitLabel(topBand), "notice");
     noticeLabel->setAlignment(Qt::AlignCenter);
     noticeLabel->setFont(pixelFont(QStringLiteral("Calibri"), 34, true));
     fillBackground(noticeLabel, winColor(clockColour));
     setTextColor(noticeLabel, Qt::white);
     noticeLabel->hide();
-    Panel2->layout()->addWidget(noticeLabel);
+    topBand->layout()->addWidget(noticeLabel);
 
-    cxLabel1 = named(new QLabel(numberCaption, this), "cxLabel1");
-    cxLabel1->setFixedHeight(77);
-    cxLabel1->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    cxLabel1->setFont(pixelFont(QStringLiteral("Calibri"), 57));
-    setTextColor(cxLabel1, Qt::white);
-    keepBaseline(cxLabel1);
+    ticketCaption = named(new QLabel(numberCaption, this), "ticketCaption");
+    ticketCaption->setFixedHeight(77);
+    ticketCaption->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    ticketCaption->setFont(pixelFont(QStringLiteral("Calibri"), 57));
+    setTextColor(ticketCaption, Qt::white);
+    keepBaseline(ticketCaption);
 }
 
-void TFAfficher_Numero::createNumberBand() {
-    Panel1 = band(this, "Panel1", 0, colors::windowTeal);
+void PublicDisplay::createNumberBand() {
+    numberBand = band(this, "numberBand", 0, colors::windowTeal);
     // Six digits fit beside the recent calls on a small screen: drawn smaller rather than cut.
-    Label1 = named(new LineFitLabel(Panel1, numberSmallestPixels), "Label1");
-    Label1->setText(QStringLiteral("0"));
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setFont(pixelFont(QStringLiteral("Tahoma"), 280));
-    setTextColor(Label1, winColor(numberColour));
-    fill(Panel1, Label1);
+    numberLabel = named(new LineFitLabel(numberBand, numberSmallestPixels), "numberLabel");
+    numberLabel->setText(QStringLiteral("0"));
+    numberLabel->setAlignment(Qt::AlignCenter);
+    numberLabel->setFont(pixelFont(QStringLiteral("Tahoma"), 280));
+    setTextColor(numberLabel, winColor(numberColour));
+    fill(numberBand, numberLabel);
     addRecentCallsStrip(RecentCallsStrip::rowCount);
     screenPlacement = new DisplayScreen(this);
 }
 
-void TFAfficher_Numero::createDeskBand() {
+void PublicDisplay::createDeskBand() {
     deskLabel = named(new LineFitLabel(this), "deskLabel");
     deskLabel->setAlignment(Qt::AlignCenter);
     deskLabel->setFont(pixelFont(QStringLiteral("Calibri"), 64, true));
@@ -137,124 +137,125 @@ void TFAfficher_Numero::createDeskBand() {
     deskLabel->hide();
 }
 
-void TFAfficher_Numero::createClockBand(const QPixmap& emblem) {
-    Panel4 = band(this, "Panel4", 62, colors::windowTeal);
+void PublicDisplay::createClockBand(const QPixmap& emblem) {
+    clockBand = band(this, "clockBand", 62, colors::windowTeal);
     // The clock sits at a fixed place, a pixel above the band's top edge, outside any layout.
-    ElClock1 = named(new DigitalClock(Panel4), "ElClock1");
-    ElClock1->setGeometry(8, -1, 203, 65);
-    ElClock1->setFont(pixelFont(QStringLiteral("Calibri"), 48));
-    fillBackground(ElClock1, winColor(clockColour));
-    setTextColor(ElClock1, Qt::white);
-    Image1 = named(new QLabel(Panel4), "Image1");
-    Image1->setFixedSize(63, 62);
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    clock = named(new DigitalClock(clockBand), "clock");
+    clock->setGeometry(8, -1, 203, 65);
+    clock->setFont(pixelFont(QStringLiteral("Calibri"), 48));
+    fillBackground(clock, winColor(clockColour));
+    setTextColor(clock, Qt::white);
+    emblemImage = named(new QLabel(clockBand), "emblemImage");
+    emblemImage->setFixedSize(63, 62);
+    emblemImage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (!emblem.isNull())
-        Image1->setPixmap(emblem);
-    auto* clockRow = new QHBoxLayout(Panel4);
+        emblemImage->setPixmap(emblem);
+    auto* clockRow = new QHBoxLayout(clockBand);
     clockRow->setContentsMargins(0, 0, 0, 0);
     clockRow->addStretch();
-    clockRow->addWidget(Image1);
+    clockRow->addWidget(emblemImage);
 }
 
-void TFAfficher_Numero::createAnalysisBand() {
-    Panel3 = band(this, "Panel3", 75, analysisBandColour);
-    Label3 = named(new FitLabel(Panel3), "Label3");
-    Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label3->setFont(pixelFont(QStringLiteral("Calibri"), 53, true));
-    fillBackground(Label3, winColor(analysisLabelColour));
-    setTextColor(Label3, Qt::white);
-    fill(Panel3, Label3);
+void PublicDisplay::createAnalysisBand() {
+    analysisBand = band(this, "analysisBand", 75, analysisBandColour);
+    analysisLabel = named(new FitLabel(analysisBand), "analysisLabel");
+    analysisLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    analysisLabel->setFont(pixelFont(QStringLiteral("Calibri"), 53, true));
+    fillBackground(analysisLabel, winColor(analysisLabelColour));
+    setTextColor(analysisLabel, Qt::white);
+    fill(analysisBand, analysisLabel);
 }
 
-void TFAfficher_Numero::addRecentCallsStrip(int rows) {
-    recentCalls = named(new RecentCallsStrip(Panel1, rows), "recentCalls");
+void PublicDisplay::addRecentCallsStrip(int rows) {
+    recentCalls = named(new RecentCallsStrip(numberBand, rows), "recentCalls");
     recentCalls->hide();
     // Beside the number, not under it: the number keeps its band's height and its size.
-    auto* row = static_cast<QBoxLayout*>(Panel1->layout());
+    auto* row = static_cast<QBoxLayout*>(numberBand->layout());
     row->setDirection(QBoxLayout::LeftToRight);
     row->addWidget(recentCalls, 3);
-    row->setStretchFactor(Label1, 7);
+    row->setStretchFactor(numberLabel, 7);
 }
 
-void TFAfficher_Numero::setRecentCallRows(int rows) {
+void PublicDisplay::setRecentCallRows(int rows) {
     const bool shown = !recentCalls->isHidden();
     delete recentCalls;
     addRecentCallsStrip(rows);
     recentCalls->setVisible(shown);
 }
 
-void TFAfficher_Numero::showDesk(const QString& desk) {
+void PublicDisplay::showDesk(const QString& desk) {
     deskLabel->setText(desk.isEmpty() ? QString() : QStringLiteral("Poste : %1").arg(desk));
     deskLabel->setVisible(!desk.isEmpty());
 }
 
-void TFAfficher_Numero::showNotice(const QString& text) {
+void PublicDisplay::showNotice(const QString& text) {
     noticeLabel->setText(text);
     noticeLabel->setVisible(!text.isEmpty());
-    Image2->setVisible(text.isEmpty());
+    topPicture->setVisible(text.isEmpty());
 }
 
-QString TFAfficher_Numero::shownDesk() const {
+QString PublicDisplay::shownDesk() const {
     return deskLabel->text();
 }
 
-QString TFAfficher_Numero::shownNotice() const {
+QString PublicDisplay::shownNotice() const {
     return noticeLabel->text();
 }
 
-void TFAfficher_Numero::closeEvent(QCloseEvent* event) {
+void PublicDisplay::closeEvent(QCloseEvent* event) {
     // Closing only hides: the labels and their texts stay for the next showing.
     event->accept();
     hide();
-    emit FormClose();
+    emit closed();
 }
 
-void TFAfficher_Numero::setWaitingView(QWidget* view) {
+void PublicDisplay::setWaitingView(QWidget* view) {
     delete waitingView;
     waitingView = view;
-    view->setParent(Panel1);
+    view->setParent(numberBand);
     view->hide();
-    static_cast<QBoxLayout*>(Panel1->layout())->insertWidget(0, view, 7);
+    static_cast<QBoxLayout*>(numberBand->layout())->insertWidget(0, view, 7);
 }
 
-void TFAfficher_Numero::showWaiting() {
-    Label1->setText(QString());
-    Label3->setText(QString());
+void PublicDisplay::showWaiting() {
+    numberLabel->setText(QString());
+    analysisLabel->setText(QString());
     showDesk(QString());
     // The caption's band keeps its height: nothing else moves.
-    cxLabel1->setText(QString());
+    ticketCaption->setText(QString());
     if (waitingView) {
-        Label1->hide();
+        numberLabel->hide();
         waitingView->show();
     }
 }
 
-bool TFAfficher_Numero::waitingShown() const {
+bool PublicDisplay::waitingShown() const {
     return waitingView && !waitingView->isHidden();
 }
 
-void TFAfficher_Numero::showTicket(const QString& ticket, const QString& analysis) {
+void PublicDisplay::showTicket(const QString& ticket, const QString& analysis) {
     if (waitingView && !waitingView->isHidden()) {
         waitingView->hide();
-        Label1->show();
+        numberLabel->show();
     }
-    cxLabel1->setText(numberCaption);
-    Label1->setText(ticket);
-    Label3->setText(analysis);
-    Label1->repaint();
+    ticketCaption->setText(numberCaption);
+    numberLabel->setText(ticket);
+    analysisLabel->setText(analysis);
+    numberLabel->repaint();
 }
 
-void TFAfficher_Numero::withdrawTicket(const QString& ticket, const QString& analysis) {
+void PublicDisplay::withdrawTicket(const QString& ticket, const QString& analysis) {
     // The tiles and the display may write the ticket with different blanks.
-    if (Label1->text().simplified() == ticket.simplified() && Label3->text() == analysis)
+    if (numberLabel->text().simplified() == ticket.simplified() &&
+        analysisLabel->text() == analysis)
         showTicket(QString(), QString());
     recentCalls->removeCall(ticket, analysis);
 }
 
-QString TFAfficher_Numero::shownTicket() const {
-    return Label1->text();
+QString PublicDisplay::shownTicket() const {
+    return numberLabel->text();
 }
 
-QString TFAfficher_Numero::shownAnalysis() const {
-    return Label3->text();
+QString PublicDisplay::shownAnalysis() const {
+    return analysisLabel->text();
 }

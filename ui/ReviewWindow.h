@@ -19,17 +19,19 @@ class TileGroup;
 // The review window: the served patients and analyses of a date, and putting one served analysis
 // back on the waiting list. Its statements run on the station's connection; the un-validation is
 // the station's calls' own. Each opening is a new modal instance that is destroyed when it closes.
-// Its widgets carry their window definition names as object names.
-class TF_liste_patient : public QDialog {
+class ReviewWindow : public QDialog {
     Q_OBJECT
 public:
     // The window opens centred over `over`.
-    explicit TF_liste_patient(Station& station, QWidget* over = nullptr);
-    ~TF_liste_patient() override;
+    explicit ReviewWindow(Station& station, QWidget* over = nullptr);
+    ~ReviewWindow() override;
 
     // Creates a window and runs it modally; the window is gone when this returns.
     // The window's modal run lets the message loop run until it closes.
     static void open(Station& station, QWidget* over);
+
+    // The keys of the analysis the un-validation would put back; none until one is clicked.
+    const std::optional<AnalysisTileKeys>& selectedAnalysis() const { return selection; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -42,32 +44,29 @@ private:
     void placeOverMainWindow();
 
     // Shown: the board of today.
-    void FormShow();
+    void showToday();
     // Another date: its board.
-    void cxDateEdit2PropertiesEditValueChanged();
+    void dateChanged();
     // A served analysis clicked: it becomes the one to un-validate.
-    void ArticlesClick(Tile* Sender);
+    void analysisClicked(Tile* tile);
     // "Retour": closes the window.
-    void cxButton1Click();
+    void closeClicked();
     // "dévalider D'tirvo": the un-validation of the clicked analysis.
-    void cxButton2Click();
+    void unvalidateClicked();
     // Rebuilds this window's board.
-    void Liste_pat();
+    void rebuildBoard();
 
     // Header band.
-    QWidget* Panel5 = nullptr;
-    QToolButton* cxButton1 = nullptr;
-    QLabel* Label1 = nullptr;
-    DateEdit* cxDateEdit2 = nullptr;
-    QToolButton* cxButton2 = nullptr;
-    // Invisible labels showing the visit code and analysis type of the last clicked analysis.
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
+    QWidget* headerPanel = nullptr;
+    QToolButton* closeButton = nullptr;
+    QLabel* dateCaption = nullptr;
+    DateEdit* dateEdit = nullptr;
+    QToolButton* unvalidateButton = nullptr;
     // Tile areas.
-    TileControl* Categories = nullptr;
-    TileGroup* Groupe1 = nullptr;
-    QWidget* Panel9 = nullptr;
-    TileControl* Liste_ANA = nullptr;
+    TileControl* patientTiles = nullptr;
+    TileGroup* patientGroup = nullptr;
+    QWidget* analysisSpacer = nullptr;
+    TileControl* analysisTiles = nullptr;
 
     Station& station;
     ReviewStatements statements;
@@ -75,8 +74,8 @@ private:
     // The ticket of the last clicked analysis, for the journal.
     QString selectedTicket;
     std::unique_ptr<TileBoard> tiles;
-    // The keys of the last clicked analysis, as the database sent them; the labels show their
-    // text. None until an analysis tile is clicked.
+    // The keys of the last clicked analysis, as the database sent them. None until an analysis
+    // tile is clicked.
     std::optional<AnalysisTileKeys> selection;
     // This window's board follows the call list while it is open.
     int followerId = -1;

@@ -1,4 +1,4 @@
-#include "ui/u_LISTE_TIRVO.h"
+#include "ui/MainWindow.h"
 
 #include "board/CallWorkflow.h"
 #include "board/LiveBoard.h"
@@ -11,13 +11,13 @@
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/TileControl.h"
 #include "platform/widgets/WindowLook.h"
-#include "ui/Afficher_Numero.h"
 #include "ui/LogoMenu.h"
+#include "ui/PublicDisplay.h"
+#include "ui/ReviewWindow.h"
 #include "ui/SplashScreen.h"
 #include "ui/StationOptions.h"
 #include "ui/StationStatusBar.h"
 #include "ui/StatisticsWindow.h"
-#include "ui/uF_liste_patient.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -37,11 +37,11 @@
 #include <QToolButton>
 #include <cstdio>
 
-TLISTE_TIRVO::TLISTE_TIRVO(StationEnvironment environment) : env(std::move(environment)) {
+MainWindow::MainWindow(StationEnvironment environment) : env(std::move(environment)) {
     // Loading the window's components runs the single-instance check first.
-    LMDOneInstance1 = new SingleInstance(env.instanceKey, this);
-    connect(LMDOneInstance1, &SingleInstance::restoreRequested, this,
-            &TLISTE_TIRVO::restoreFromAnotherStart);
+    singleInstance = new SingleInstance(env.instanceKey, this);
+    connect(singleInstance, &SingleInstance::restoreRequested, this,
+            &MainWindow::restoreFromAnotherStart);
     createComponents();
 
     if (!env.informationBox)
@@ -49,30 +49,31 @@ TLISTE_TIRVO::TLISTE_TIRVO(StationEnvironment environment) : env(std::move(envir
             QMessageBox::information(parent, QStringLiteral("Information"), text, QMessageBox::Ok);
         };
     StationReports reports;
-    reports.message = [this](const QString& text) { dxStatusBar1->showMessage(text); };
-    reports.notice = [this](const QString& text) { dxStatusBar1->showLastingMessage(text); };
-    reports.online = [this](bool online) { dxStatusBar1->showOnline(online); };
+    reports.message = [this](const QString& text) { statusBar->showMessage(text); };
+    reports.notice = [this](const QString& text) { statusBar->showLastingMessage(text); };
+    reports.online = [this](bool online) { statusBar->showOnline(online); };
     reports.journalState = [this](const QString& failure) {
-        dxStatusBar1->showJournalFailure(failure);
+        statusBar->showJournalFailure(failure);
     };
     reports.informationBox = [this](const QString& text) { env.informationBox(this, text); };
-    reports.roomState = [this](const QString& text) { dxStatusBar1->showRoomState(text); };
+    reports.roomState = [this](const QString& text) { statusBar->showRoomState(text); };
     reports.connected = [this](const QString& stationName) {
-        dxStatusBar1->setPanelText(StationStatusBar::stationNamePanel, stationName);
-        dxStatusBar1->setPanelText(StationStatusBar::addressPanel, localIPv4Address());
-        cxDateEdit2->setDate(env.today());
-        confirmedDate = cxDateEdit2->value();
+        statusBar->setPanelText(StationStatusBar::stationNamePanel, stationName);
+        statusBar->setPanelText(StationStatusBar::addressPanel, localIPv4Address());
+        dateEdit->setDate(env.today());
+        confirmedDate = dateEdit->value();
     };
     session = std::make_unique<Station>(
         StationSetup{env.workingFolder, env.today, env.player, env.journalFolder, env.settingsFile},
         reports);
-    session->showBoardOn({Categories, Groupe1, Liste_ANA, [this] { return confirmedDate; },
-                          [this] { dxStatusBar1->showMessage(QString()); }});
+    session->showBoardOn({patientTiles, patientGroup, analysisTiles,
+                          [this] { return confirmedDate; },
+                          [this] { statusBar->showMessage(QString()); }});
     // Options: the "Réglages" dialog; with the day's statistics, on the logo's menu and a
     // shortcut each.
-    options = new StationOptions(session->settings(), this);
-    options->setRoomCheck([this] { return session->calls().whyTheRoomCannotHear(); });
-    installLogoMenu(this, Image1,
+    options = new StationOptions(session->settingsInUse(), this);
+    options->setRoomCheck([this] { return session->callWorkflow().whyTheRoomCannotHear(); });
+    installLogoMenu(this, logoImage,
                     {{QStringLiteral("Réglages…"), QKeySequence(QStringLiteral("Ctrl+Alt+R")),
                       [this] { options->openDialog(); }},
                      {QStringLiteral("Statistiques…"), QKeySequence(QStringLiteral("Ctrl+Alt+S")),
@@ -82,61 +83,61 @@ TLISTE_TIRVO::TLISTE_TIRVO(StationEnvironment environment) : env(std::move(envir
     auto* refreshKey = new QShortcut(QKeySequence(Qt::Key_F9), this);
     refreshKey->setContext(Qt::WindowShortcut);
     connect(refreshKey, &QShortcut::activated, this,
-            [this] { FormKeyDown(Qt::Key_F9, Qt::NoModifier); });
+            [this] { handleKey(Qt::Key_F9, Qt::NoModifier); });
     // The receptionist's next click is their answer to a lasting message: on a tile, or on a
     // button (with the mouse or the keyboard).
     QCoreApplication::instance()->installEventFilter(this);
     for (QAbstractButton* button : findChildren<QAbstractButton*>())
-        connect(button, &QAbstractButton::pressed, dxStatusBar1, &StationStatusBar::dismissMessage);
+        connect(button, &QAbstractButton::pressed, statusBar, &StationStatusBar::dismissMessage);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    Timer1->setSingleShot(false);
-    connect(Timer1, &QTimer::timeout, this, &TLISTE_TIRVO::Timer1Timer);
+    startDelay = new QTimer(this);
+    startDelay->setObjectName(QStringLiteral("startDelay"));
+    startDelay->setInterval(1000);
+    startDelay->setSingleShot(false);
+    connect(startDelay, &QTimer::timeout, this, &MainWindow::startStation);
 
-    ForcatmCreate();
+    prepareStart();
 }
 
-TLISTE_TIRVO::~TLISTE_TIRVO() {
+MainWindow::~MainWindow() {
     QCoreApplication::instance()->removeEventFilter(this);
     // The statistics window runs its statements on the station's connection: it goes first, not
     // with the children after the station is gone.
     delete findChild<StatisticsWindow*>();
 }
 
-bool TLISTE_TIRVO::isSecondInstance() const {
-    return LMDOneInstance1->anotherInstanceRuns();
+bool MainWindow::isSecondInstance() const {
+    return singleInstance->anotherInstanceRuns();
 }
 
-QString TLISTE_TIRVO::message() const {
-    return dxStatusBar1->message();
+QString MainWindow::message() const {
+    return statusBar->message();
 }
 
-void TLISTE_TIRVO::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeComponents();
 }
 
-void TLISTE_TIRVO::ForcatmCreate() {
+void MainWindow::prepareStart() {
     session->setStartState(Station::StartState::Creating);
     // The splash stays on screen through the pause, which deliberately blocks this thread.
     QImage logo(QStringLiteral(":/LOGO"));
-    splash = std::make_unique<TSplash>(logo);
-    splash->Show(true);
+    splash = std::make_unique<SplashScreen>(logo);
+    splash->show(true);
     QThread::msleep(env.splashPauseMs);
-    splash->Close();
+    splash->close();
     logo = QImage();
 
     const QString fontFile = QDir(env.workingFolder).filePath(QStringLiteral("Font/calibrib.TTF"));
     if (QFileInfo::exists(fontFile))
         QFontDatabase::addApplicationFont(fontFile);
 
-    Timer1->start();
+    startDelay->start();
     session->setStartState(Station::StartState::WaitingForStart);
 }
 
-void TLISTE_TIRVO::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (centredOnce || event->spontaneous())
         return;
@@ -147,70 +148,70 @@ void TLISTE_TIRVO::showEvent(QShowEvent* event) {
         frame.moveCenter(primary->availableGeometry().center());
         move(frame.topLeft());
     }
-    cxDateEdit2->setFocus(Qt::ActiveWindowFocusReason);
+    dateEdit->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-void TLISTE_TIRVO::Timer1Timer() {
-    Timer1->stop();
+void MainWindow::startStation() {
+    startDelay->stop();
     if (isSecondInstance() || session->startRequested())
         return;
     session->start();
 }
 
-void TLISTE_TIRVO::AppException(QObject*, const std::exception& E) {
-    const QString text = QString::fromUtf8(E.what());
+void MainWindow::handleException(QObject*, const std::exception& error) {
+    const QString text = QString::fromUtf8(error.what());
     session->failureSeen();
-    if (dynamic_cast<const CallRefused*>(&E))
-        dxStatusBar1->showLastingMessage(text);
+    if (dynamic_cast<const CallRefused*>(&error))
+        statusBar->showLastingMessage(text);
     else
-        dxStatusBar1->showMessage(text);
+        statusBar->showMessage(text);
     std::fprintf(stderr, "appel: %s\n", text.toLocal8Bit().constData());
 }
 
-bool TLISTE_TIRVO::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // Pressed, not released: the click's own handler may put a new message there.
-    if (event->type() == QEvent::MouseButtonPress && dxStatusBar1->messageLasts()) {
+    if (event->type() == QEvent::MouseButtonPress && statusBar->messageLasts()) {
         // A press on the status bar opens the list of messages; one the bar ignores reaches the
         // window too.
         const auto* widget = qobject_cast<const QWidget*>(watched);
         const QPoint at = static_cast<const QMouseEvent*>(event)->globalPosition().toPoint();
         if (widget && widget->window() == this &&
-            !dxStatusBar1->rect().contains(dxStatusBar1->mapFromGlobal(at)))
-            dxStatusBar1->dismissMessage();
+            !statusBar->rect().contains(statusBar->mapFromGlobal(at)))
+            statusBar->dismissMessage();
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void TLISTE_TIRVO::FormKeyDown(int Key, Qt::KeyboardModifiers) {
-    if (Key == Qt::Key_F9)
-        cxButton3Click();
+void MainWindow::handleKey(int key, Qt::KeyboardModifiers) {
+    if (key == Qt::Key_F9)
+        refreshClicked();
 }
 
-void TLISTE_TIRVO::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     session->setStartState(Station::StartState::Ending);
     event->accept();
     QCoreApplication::quit();
 }
 
-void TLISTE_TIRVO::cxButton1Click() {
+void MainWindow::closeClicked() {
     close();
 }
 
-void TLISTE_TIRVO::cxButton3Click() {
+void MainWindow::refreshClicked() {
     // The date in the field is the board's from now on; until then the field is only being typed.
-    confirmedDate = cxDateEdit2->value();
+    confirmedDate = dateEdit->value();
     session->refresh();
 }
 
-void TLISTE_TIRVO::cxDateEdit2PropertiesCloseUp() {
-    cxButton3Click();
+void MainWindow::calendarClosed() {
+    refreshClicked();
 }
 
-void TLISTE_TIRVO::cxButton5Click() {
-    TF_liste_patient::open(*session, this);
+void MainWindow::reviewClicked() {
+    ReviewWindow::open(*session, this);
 }
 
-void TLISTE_TIRVO::restoreFromAnotherStart() {
+void MainWindow::restoreFromAnotherStart() {
     if (isMinimized())
         showNormal();
     show();
@@ -218,7 +219,7 @@ void TLISTE_TIRVO::restoreFromAnotherStart() {
     activateWindow();
 }
 
-void TLISTE_TIRVO::attachDisplay(TFAfficher_Numero* display) {
+void MainWindow::attachDisplay(PublicDisplay* display) {
     options->attachDisplay(display);
     TicketDisplay shownOn;
     shownOn.show = [display](const QString& ticket, const QString& analysis) {
@@ -240,24 +241,24 @@ void TLISTE_TIRVO::attachDisplay(TFAfficher_Numero* display) {
     shownOn.withdrawn = [display](const QString& ticket, const QString& analysis) {
         display->withdrawTicket(ticket, analysis);
     };
-    session->calls().setDisplay(shownOn);
-    connect(display, &TFAfficher_Numero::FormClose, this,
-            [this] { session->calls().displayClosed(); });
+    session->callWorkflow().setDisplay(shownOn);
+    connect(display, &PublicDisplay::closed, this,
+            [this] { session->callWorkflow().displayClosed(); });
 }
 
-void TLISTE_TIRVO::cxButton2Click() {
-    session->calls().openDisplay();
+void MainWindow::displayClicked() {
+    session->callWorkflow().openDisplay();
 }
 
-void TLISTE_TIRVO::cxButton4Click() {
-    session->calls().recall();
+void MainWindow::recallClicked() {
+    session->callWorkflow().recall();
 }
 
-void TLISTE_TIRVO::cxButton8Click() {
-    session->calls().validateLastCall();
+void MainWindow::validatePatientClicked() {
+    session->callWorkflow().validateLastCall();
 }
 
-void TLISTE_TIRVO::openStatistics() {
-    const QDate shown = cxDateEdit2->date();
+void MainWindow::openStatistics() {
+    const QDate shown = dateEdit->date();
     StatisticsWindow::open(this, session->connection(), shown.isValid() ? shown : env.today());
 }
