@@ -90,6 +90,16 @@ Reply rawRequest(quint16 port, const QByteArray& method, const QByteArray& targe
     return reply;
 }
 
+// The room's memory bound under attack. Under AddressSanitizer the process also holds the
+// sanitizer's shadow memory and its quarantine of freed blocks, which an attack's churn fills
+// (up to 354 MB seen): there the bound only catches growth without limit (the pipelined attack
+// reached 962 MB without one), and the plain build holds the room to 150 MB.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double memoryBoundMb = 700;
+#else
+constexpr double memoryBoundMb = 150;
+#endif
+
 // The high-water mark of this process's resident memory since the last reset, in MB.
 double peakMegabytes() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -358,7 +368,7 @@ private slots:
             break;
         }
         const double peak = peakMegabytes();
-        QVERIFY2(peak < 150, qPrintable(QStringLiteral("%1 MB").arg(peak)));
+        QVERIFY2(peak < memoryBoundMb, qPrintable(QStringLiteral("%1 MB").arg(peak)));
         QCOMPARE(page.socket.state(), QAbstractSocket::ConnectedState);
     }
 
