@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -207,6 +208,25 @@ class TestRoom : public QObject {
                              rows.fieldText("ETAT_SALLE").trimmed(),
                              rows.fieldText("MOTIF_SALLE").trimmed(),
                              rows.isNull("WAITED") ? -1 : rows.fieldInteger("WAITED")});
+        return found;
+    }
+    // The analyses marked served, as "visit analysis", in order; `unstarted`: only those that no
+    // room started (no answer ANNONCE or ENTENDU for them in the calls table).
+    static QStringList servedAnalyses(const TestDatabase& db, bool unstarted) {
+        store::Connection connection;
+        db.connect(connection);
+        QStringList sql{QStringLiteral("select COD_RECH, TYPE_PARA from LISTE_TIRVO L where "
+                                       "L.VALIDE = 'True'")};
+        if (unstarted)
+            sql << QStringLiteral("and not exists (select 1 from TIRVO_APPELS A where A.COD_RECH "
+                                  "= L.COD_RECH and A.TYPE_PARA = L.TYPE_PARA and A.ETAT_SALLE "
+                                  "in ('ANNONCE', 'ENTENDU'))");
+        sql << QStringLiteral("order by COD_RECH, TYPE_PARA");
+        store::Query rows(connection, sql);
+        QStringList found;
+        for (rows.open(); !rows.eof(); rows.next())
+            found << rows.fieldText("COD_RECH").trimmed() + u' ' +
+                         rows.fieldText("TYPE_PARA").trimmed();
         return found;
     }
     static QString stateOf(const TestDatabase& db, const QString& ticket) {
@@ -743,6 +763,18 @@ private slots:
                       {&b, "007", "SÉROLOGIE"},
                       {&c, "305", "HÉMATO"},
                       {&a, "1", "BIOCHIMIE"}};
+        // The registration program keeps adding visits meanwhile: every desk rebuilds under the
+        // clicks.
+        int added = 0;
+        QTimer registration;
+        QObject::connect(&registration, &QTimer::timeout, [&] {
+            ++added;
+            db->execute(QStringLiteral("insert into LISTE_TIRVO values (%1, '02/03/2026%1', '%1', "
+                                       "'Nouveau', 'Patient', '2026-03-02', null, 'F', null, 255, "
+                                       "'HÉMATO', 12695295);")
+                            .arg(100 + added));
+        });
+        registration.start(150);
         for (const auto& click : clicks) {
             const int patient = click.desk->tickets().indexOf(QString::fromUtf8(click.ticket));
             QVERIFY2(patient >= 0, click.ticket);
@@ -754,6 +786,15 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(journalOf(*db).count(QStringLiteral("servi (annoncé en salle)")),
                                   4, 15000);
+        registration.stop();
+        QVERIFY(added > 0);
+        // What the database says: the analyses served are the four clicked, each one a room
+        // started.
+        QCOMPARE(servedAnalyses(*db, false), (QStringList{QStringLiteral("02/03/2026001 BIOCHIMIE"),
+                                                          QStringLiteral("02/03/2026001 HÉMATO"),
+                                                          QStringLiteral("02/03/2026002 SÉROLOGIE"),
+                                                          QStringLiteral("02/03/2026004 HÉMATO")}));
+        QCOMPARE(servedAnalyses(*db, true), QStringList());
         QCOMPARE(room.spoken, (QStringList{QStringLiteral("1"), QStringLiteral("007"),
                                            QStringLiteral("305"), QStringLiteral("1")}));
         for (const Answer& answer : answers(*db))
