@@ -11,15 +11,10 @@ data=$(realpath "$2")
 voice=$(realpath "$3")
 
 work=$(mktemp -d)
-pids=()
+# shellcheck source=tests/started_processes.sh
+. "$(dirname "$0")/started_processes.sh"
 cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
+    stop_started
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -29,19 +24,6 @@ fail() {
     echo "e2e: $*" >&2
     [ -f "$work/appel.log" ] && sed 's/^/e2e: station: /' "$work/appel.log" >&2
     exit 1
-}
-
-# Waits up to $1 tenths of a second for the command that follows to succeed.
-poll() {
-    local tries=$1
-    shift
-    for _ in $(seq 1 "$tries"); do
-        if "$@"; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
 }
 
 # The colour of one pixel of the screen, as "r,g,b".

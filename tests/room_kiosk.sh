@@ -8,37 +8,15 @@ set -euo pipefail
 room=$(realpath "$1")
 
 work=$(mktemp -d)
-pids=()
-stop_all() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    pids=()
-}
-trap 'stop_all; rm -rf "$work"' EXIT
+# shellcheck source=tests/started_processes.sh
+. "$(dirname "$0")/started_processes.sh"
+trap 'stop_started; rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM HUP
 
 fail() {
     echo "room_kiosk: $*" >&2
     [ -f "$work/room.log" ] && sed 's/^/room_kiosk: appel-salle: /' "$work/room.log" >&2
     exit 1
-}
-
-# Waits up to $1 tenths of a second for the command that follows to succeed.
-poll() {
-    local tries=$1
-    shift
-    for _ in $(seq 1 "$tries"); do
-        if "$@"; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
 }
 
 mkdir -p "$work/config/appel" "$work/room"
@@ -76,7 +54,7 @@ run() {
     # And stays so once drawn, with its notice and the lab's long name.
     sleep 1
     fills "$size" || fail "la salle a changé de taille ($manager, $size) : $(geometry)"
-    stop_all
+    stop_started
 }
 
 for manager in none openbox; do
